@@ -1,0 +1,57 @@
+// tesk-cli export: a texture's largest level, or all its levels, as an image.
+#include <string>
+
+#include "cli/cli.h"
+#include "codec/vtf_export.h"
+
+namespace tesk::cli {
+namespace {
+
+bool endsWithNoCase(const std::string& text, const char* ending) {
+  const std::string tail(ending);
+  if (text.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char c = text[text.size() - tail.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int runExport(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  bool mips = false;
+  for (const std::string& arg : args) {
+    if (arg == "--mips")
+      mips = true;
+    else if (arg.size() > 1 && arg[0] == '-') {
+      usageError("export: unknown option '" + arg + "'");
+      return kExitUsage;
+    } else
+      files.push_back(arg);
+  }
+  if (files.size() != 2) {
+    usageError("export needs a VTF file and an output file");
+    return kExitUsage;
+  }
+  const std::string& vtf = files[0];
+  const std::string& out = files[1];
+  const bool tga = endsWithNoCase(out, ".tga");
+  if (!tga && !endsWithNoCase(out, ".bmp")) {
+    usageError("export: the output file must end in .bmp or .tga: '" + out + "'");
+    return kExitUsage;
+  }
+  if (tga && mips) {
+    usageError("export: --mips writes a BMP file, not '" + out + "'");
+    return kExitUsage;
+  }
+  FileReporter reporter;
+  reporter.begin(vtf);
+  const int result = tga ? saveVTFasTga(vtf, out) : mips ? saveVTFmipsAsBmp(vtf, out) : saveVTFasBmp(vtf, out);
+  reporter.flush();
+  return result == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace tesk::cli

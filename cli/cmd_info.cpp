@@ -1,0 +1,89 @@
+// tesk-cli info: what a texture's header says and how its levels lie.
+#include <cstdio>
+#include <string>
+
+#include "cli/cli.h"
+#include "codec/vtf_file.h"
+
+namespace tesk::cli {
+namespace {
+
+const char* formatName(uint32_t format) {
+  switch (format) {
+    case kVtfFormatDXT1: return "DXT1";
+    case kVtfFormatDXT3: return "DXT3 (read as DXT5)";
+    case kVtfFormatDXT5: return "DXT5";
+  }
+  return "unknown";
+}
+
+std::string flagNames(uint32_t flags) {
+  std::string names;
+  for (int bit = 0; bit < 25; ++bit)
+    if (flags & (1u << bit)) {
+      if (!names.empty()) names += ", ";
+      names += kVtfFlagNames[bit];
+    }
+  if (flags >> 25) {
+    char extra[32];
+    std::snprintf(extra, sizeof extra, "bits 0x%08X", flags & ~0x1FFFFFFu);
+    if (!names.empty()) names += ", ";
+    names += extra;
+  }
+  return names.empty() ? "none" : names;
+}
+
+void printInfo(const std::string& path, const VtfFile& file) {
+  const VtfHeader& h = file.header;
+  std::printf("%s\n", path.c_str());
+  std::printf("  version       %u.%u\n", h.versionMajor, h.versionMinor);
+  std::printf("  size          %ux%u\n", h.width, h.height);
+  std::printf("  format        %s\n", formatName(h.imageFormat));
+  std::printf("  flags         0x%08X  %s\n", h.flags, flagNames(h.flags).c_str());
+  std::printf("  reflectivity  %.4f %.4f %.4f\n", h.reflectivity[0], h.reflectivity[1], h.reflectivity[2]);
+  if (h.lowResWidth == 0 && h.lowResHeight == 0)
+    std::printf("  low-res       none\n");
+  else
+    std::printf("  low-res       %ux%u (%u bytes)\n", h.lowResWidth, h.lowResHeight, vtfLowResBytes(h));
+  std::printf("  mip levels    %d (header says %u)\n", file.mips.count, h.mipCount);
+  std::printf("  level   width  height     bytes    offset\n");
+  uint64_t end = 0;
+  for (int k = 0; k < file.mips.count; ++k) {
+    const MipLevel& level = file.mips.levels[k];
+    const uint64_t bytes = static_cast<uint64_t>(level.size) * (1 + file.alpha);
+    std::printf("  %5d  %6d  %6d  %8llu  %8llu\n", k, level.width, level.height,
+                static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(file.levelStart[k]));
+    if (k == 0) end = file.levelStart[0] + bytes;
+  }
+  if (file.bytes.size() < end)
+    std::printf("  warning       file ends early: %llu of %llu bytes; missing blocks read as black\n",
+                static_cast<unsigned long long>(file.bytes.size()), static_cast<unsigned long long>(end));
+}
+
+}  // namespace
+
+int runInfo(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    usageError("info needs at least one VTF file");
+    return kExitUsage;
+  }
+  FileReporter reporter;
+  int status = kExitOk;
+  bool first = true;
+  for (const std::string& path : args) {
+    reporter.begin(path);
+    VtfFile file;
+    VtfHeaderProblem problem = VtfHeaderProblem::None;
+    if (!openVtfFile(path, file, &problem)) {
+      reporter.flush(problem == VtfHeaderProblem::None ? "" : describeVtfHeaderProblem(problem, file.header));
+      status = kExitFailed;
+      continue;
+    }
+    if (!first) std::printf("\n");
+    first = false;
+    printInfo(path, file);
+  }
+  return status;
+}
+
+}  // namespace tesk::cli

@@ -1,0 +1,91 @@
+// tesk-cli: the command-line face of tesk's core.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "platform/platform.h"
+
+namespace tesk::cli {
+namespace {
+
+const char kHelp[] =
+    "usage: tesk-cli COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Commands:\n"
+    "  info FILE.vtf...\n"
+    "      Show each texture's version, size, format (DXT1/DXT5), flags by name,\n"
+    "      reflectivity, low-resolution image and a table of its mip levels.\n"
+    "\n"
+    "  export FILE.vtf OUT.bmp|OUT.tga [--mips]\n"
+    "      Save the largest mip level as a 24-bit BMP file, or as a TGA file with\n"
+    "      the texture's alpha channel (32-bit when the texture has alpha). With\n"
+    "      --mips (BMP only) save every level side by side, with the alpha view\n"
+    "      below for textures with alpha. An existing OUT file is replaced.\n"
+    "\n"
+    "  help, --help, -h\n"
+    "      Show this text.\n"
+    "\n"
+    "tesk reads VTF 7.1 textures in DXT1 or DXT5 whose sides are powers of two\n"
+    "from 4 to 8192. Errors name the file and the reason on standard error.\n"
+    "Exit status: 0 when every file worked, 1 when one failed, 2 for a wrong\n"
+    "command line.\n";
+
+}  // namespace
+
+FileReporter::FileReporter() {
+  setMessageHook([this](const Message& message) -> int {
+    std::string text = message.text;
+    for (char& c : text)
+      if (c == '\n') c = ' ';
+    pending_.push_back(text);
+    return (message.style & 0x0F) == kMsgYesNo ? kAnswerNo : kAnswerOk;
+  });
+}
+
+FileReporter::~FileReporter() { setMessageHook(nullptr); }
+
+void FileReporter::begin(const std::string& file) {
+  file_ = file;
+  pending_.clear();
+}
+
+bool FileReporter::flush(const std::string& detail) {
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    const bool last = i + 1 == pending_.size();
+    std::fprintf(stderr, "tesk-cli: %s: %s%s%s\n", file_.c_str(), pending_[i].c_str(),
+                 last && !detail.empty() ? ": " : "", last ? detail.c_str() : "");
+  }
+  const bool any = !pending_.empty();
+  pending_.clear();
+  return any;
+}
+
+void FileReporter::error(const std::string& text) {
+  std::fprintf(stderr, "tesk-cli: %s: %s\n", file_.c_str(), text.c_str());
+}
+
+void usageError(const std::string& text) {
+  std::fprintf(stderr, "tesk-cli: %s\nTry 'tesk-cli --help'.\n", text.c_str());
+}
+
+}  // namespace tesk::cli
+
+int main(int argc, char** argv) {
+  using namespace tesk::cli;
+  if (argc < 2) {
+    std::fputs(kHelp, stderr);
+    return kExitUsage;
+  }
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "help" || command == "--help" || command == "-h") {
+    std::fputs(kHelp, stdout);
+    return kExitOk;
+  }
+  if (command == "info") return runInfo(args);
+  if (command == "export") return runExport(args);
+  usageError("unknown command '" + command + "'");
+  return kExitUsage;
+}

@@ -1,0 +1,142 @@
+// loadVTF and loadVTFpreview.
+#include "codec/vtf_read.h"
+
+#include <cstring>
+#include <new>
+
+#include "codec/dxt_decode.h"
+#include "codec/vtf_file.h"
+#include "imagefiles/rgb_image.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace tesk {
+namespace {
+
+// Places one level's blocks, starting at the level's first byte. A level
+// narrower or shorter than 4 pixels places only its own pixels.
+void placeLevel(const VtfFile& file, int k, const DecodeTarget& target, int32_t left, int32_t top,
+                int32_t alphaTop) {
+  const MipLevel& level = file.mips.levels[k];
+  const int32_t blocksX = (level.width < 4 ? 4 : level.width) / 4;
+  const int32_t blocksY = (level.height < 4 ? 4 : level.height) / 4;
+  const bool whole = level.width >= 4 && level.height >= 4;
+  uint64_t offset = file.levelStart[k];
+  for (int32_t by = 0; by < blocksY; ++by) {
+    for (int32_t bx = 0; bx < blocksX; ++bx) {
+      const int32_t x = left + bx * 4;
+      const int32_t y = top + by * 4;
+      const uint8_t* alphaBlock = nullptr;
+      if (file.alpha) {
+        alphaBlock = file.block(offset);
+        offset += 8;
+      }
+      const uint8_t* colourBlock = file.block(offset);
+      offset += 8;
+      if (whole) {
+        if (alphaBlock) decodeAlphaBlock(alphaBlock, target, x, alphaTop + by * 4);
+        decodeColorBlock(colourBlock, target, x, y);
+        continue;
+      }
+      const int32_t w = level.width - bx * 4 < 4 ? level.width - bx * 4 : 4;
+      const int32_t h = level.height - by * 4 < 4 ? level.height - by * 4 : 4;
+      uint8_t rgb[48];
+      decodeColorPixels(colourBlock, rgb);
+      uint8_t alpha[16];
+      if (alphaBlock) decodeAlphaPixels(alphaBlock, alpha);
+      for (int32_t r = 0; r < h; ++r) {
+        uint8_t* out = target.pixels + (static_cast<int64_t>(y + r) * target.stride + x) * 3;
+        std::memcpy(out, rgb + r * 12, static_cast<size_t>(w) * 3);
+        if (!alphaBlock) continue;
+        uint8_t* grey = target.pixels + (static_cast<int64_t>(alphaTop + by * 4 + r) * target.stride + x) * 3;
+        for (int32_t c = 0; c < w; ++c) grey[c * 3] = grey[c * 3 + 1] = grey[c * 3 + 2] = alpha[r * 4 + c];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int32_t mipAtlasRows(int32_t width, int32_t height) {
+  int32_t rows = height;
+  if (width > height) {
+    // One row per level that the column gains once the height has reached 1.
+    int32_t t = height, e = width;
+    while (t > 1) {
+      t /= 2;
+      e /= 2;
+    }
+    for (; e; e >>= 1) ++rows;
+  }
+  return rows;
+}
+
+int loadVTF(const std::string& path, MipAtlas& atlas) {
+  VtfFile file;
+  if (!openVtfFile(path, file)) return -1;
+
+  MipAtlas result;
+  result.width = file.header.width;
+  result.height = file.header.height;
+  result.stride = result.width * 3 / 2;
+  result.rows = mipAtlasRows(result.width, result.height);
+  result.alpha = file.alpha;
+  for (int i = 0; i < 16; ++i) result.header[i] = readLE32(file.bytes.data() + 4 * i);
+  const size_t bytes = static_cast<size_t>(result.stride) * result.rows * (1 + result.alpha) * 3;
+  try {
+    result.pixels.assign(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    showMessage(nullptr, "not enough memory for VTF file", kVtfCaption, kMsgOk | kIconWarning);
+    return -1;
+  }
+
+  const DecodeTarget target{result.pixels.data(), result.stride};
+  int32_t top = 1;  // row 0 of the column stays black
+  for (int k = file.mips.count - 1; k >= 1; --k) {
+    placeLevel(file, k, target, result.width, top, top + result.rows);
+    top += file.mips.levels[k].height;
+  }
+  placeLevel(file, 0, target, 0, 0, result.rows);
+  atlas = std::move(result);
+  return 0;
+}
+
+std::optional<VtfPreview> loadVTFpreview(const std::string& path) {
+  const auto head = readFileBytes(path, kVtfHeaderSize);
+  if (!head || head->size() < kVtfHeaderSize) return std::nullopt;
+  const VtfHeader header = parseVtfHeader(head->data());
+  if (!isAcceptedVtfSide(header.width) || !isAcceptedVtfSide(header.height)) return std::nullopt;
+
+  VtfPreview preview;
+  preview.width = header.width;
+  preview.height = header.height;
+  preview.alpha = vtfHasAlpha(header) ? 1 : 0;
+  preview.pixels.assign(64 * 64 * 4, 128);
+
+  const MipTable mips = buildMipTable(header.width, header.height);
+  const uint64_t blockBytes = preview.alpha ? 16 : 8;
+  uint64_t offset = kVtfHeaderSize + vtfLowResBytes(header);
+  int k = mips.count - 1;
+  while (k != 0 && mips.levels[k].width <= 63 && mips.levels[k].height <= 63) {
+    offset += static_cast<uint64_t>(mips.levels[k].size) / 8 * blockBytes;
+    --k;
+  }
+  const MipLevel& level = mips.levels[k];
+  const int32_t blocksX = (level.width < 4 ? 4 : level.width) / 4;
+  const int32_t blocksY = (level.height < 4 ? 4 : level.height) / 4;
+  if (blocksX > 16 || blocksY > 16) return std::nullopt;  // cannot happen for accepted sides
+
+  VtfFile file;  // only for its tolerant block access
+  const auto bytes = readFileBytes(path, offset + static_cast<uint64_t>(blocksX) * blocksY * blockBytes);
+  if (!bytes) return std::nullopt;
+  file.bytes = std::move(*bytes);
+  for (int32_t by = 0; by < blocksY; ++by)
+    for (int32_t bx = 0; bx < blocksX; ++bx) {
+      if (preview.alpha) offset += 8;
+      decodeColorBlock(file.block(offset), preview.pixels.data(), 64, bx * 4, by * 4);
+      offset += 8;
+    }
+  return preview;
+}
+
+}  // namespace tesk

@@ -1,0 +1,48 @@
+// Reading VTF textures: the whole texture as one MipAtlas picture for the
+// views, and a 64x64 preview for the file list and the Material dialog.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesk {
+
+// Every mip level of a texture in one RGB picture: level 0 at the top left,
+// the smaller levels in the column to its right (smallest first, from row 1),
+// and for textures with alpha the same layout again as grey alpha values,
+// shifted down by `rows`.
+struct MipAtlas {
+  int32_t stride = 0;  // pixels per row: 3 * width / 2
+  int32_t rows = 0;    // rows of the colour part
+  int alpha = 0;       // 1 when the alpha part follows the colour part
+  std::vector<uint8_t> pixels;  // stride * rows * (1 + alpha) pixels of red, green, blue
+  int32_t width = 0;   // texture size
+  int32_t height = 0;
+  uint32_t header[16] = {};  // the 64 header bytes as little-endian words
+};
+
+// Reads the texture at `path` into `atlas` and returns 0, or shows the
+// header check's message (or "not enough memory for VTF file") and returns -1,
+// leaving `atlas` as it was. Blocks missing from a file that ends early
+// decode as black.
+int loadVTF(const std::string& path, MipAtlas& atlas);
+
+// The rows of the colour part of the atlas of a width x height texture.
+int32_t mipAtlasRows(int32_t width, int32_t height);
+
+struct VtfPreview {
+  int32_t width = 0;   // texture size from the header
+  int32_t height = 0;
+  uint8_t alpha = 0;   // 1 when the texture has alpha
+  std::vector<uint8_t> pixels;  // 64 x 64 pixels of blue, green, red, 128; 16384 bytes
+};
+
+// Decodes the level whose longer side is 64 (or the whole texture when it is
+// smaller) into a mid-grey 64x64 preview. Returns nothing, without a message,
+// when the file can't be opened, is shorter than a header, or has a side that
+// is not a power of two from 4 to 8192. The header is not checked otherwise.
+std::optional<VtfPreview> loadVTFpreview(const std::string& path);
+
+}  // namespace tesk

@@ -1,0 +1,27 @@
+// Whole-file reading and safe replacement of files, shared by every reader and
+// writer of the core.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesk {
+
+// Reads at most `limit` bytes from the start of the file. Returns nothing when
+// the file cannot be opened or read.
+std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, uint64_t limit = UINT64_MAX);
+
+// Writes the parts, in order, to a temporary file beside `path` and moves it
+// over `path`, so a failure never leaves a half-written file. Returns false
+// when anything fails; `path` is then unchanged and the temporary file gone.
+struct ByteSpan {
+  const uint8_t* data;
+  size_t size;
+};
+bool writeFileReplacing(const std::string& path, std::initializer_list<ByteSpan> parts);
+
+}  // namespace tesk
