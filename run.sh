@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds what is missing and starts tesk under Wine from its program folder
+# (build/windows/program), which holds tesk.exe, tesk.cfg and the help page.
+# Without a display it runs in a virtual one (nothing to see, but it starts).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-packages.sh windows
+if [ ! -f build/windows/build.ninja ]; then
+  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+fi
+cmake --build build/windows --target tesk tesk-cli
+
+program=build/windows/program
+mkdir -p "$program"
+cp build/windows/shell/tesk.exe build/windows/cli/tesk-cli.exe "$program/"
+# The configuration keeps the recent working directories: never overwrite it.
+[ -f "$program/tesk.cfg" ] || cp data/tesk.cfg "$program/"
+for extra in data/*; do
+  [ "$(basename "$extra")" = tesk.cfg ] || cp "$extra" "$program/"
+done
+
+export WINEPREFIX="${WINEPREFIX:-$PWD/build/windows/wineprefix-run}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -d "$WINEPREFIX" ]; then
+  echo "Preparing the Wine prefix $WINEPREFIX (once, about 20 s)"
+  wineboot -i >/dev/null 2>&1 || true
+fi
+
+cd "$program"
+echo "Starting tesk from $PWD"
+if [ -n "${DISPLAY:-}" ]; then
+  exec wine tesk.exe
+else
+  echo "No DISPLAY: running in a virtual display"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" wine tesk.exe
+fi
