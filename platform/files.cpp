@@ -20,12 +20,21 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, uint6
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) return std::nullopt;
   std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
+  // Size the buffer once when the file can tell its length; the loop below
+  // still reads to the real end, so a file that changes meanwhile is fine.
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+    const long length = std::ftell(file.get());
+    if (length > 0) bytes.reserve(static_cast<size_t>(static_cast<uint64_t>(length) < limit ? length : limit));
+    std::rewind(file.get());
+  }
   while (bytes.size() < limit) {
-    uint64_t want = limit - bytes.size();
-    if (want > sizeof chunk) want = sizeof chunk;
-    size_t got = std::fread(chunk, 1, static_cast<size_t>(want), file.get());
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    const size_t before = bytes.size();
+    uint64_t want = limit - before;
+    const uint64_t room = bytes.capacity() > before ? bytes.capacity() - before : 65536;
+    if (want > room) want = room;
+    bytes.resize(before + static_cast<size_t>(want));
+    const size_t got = std::fread(bytes.data() + before, 1, static_cast<size_t>(want), file.get());
+    bytes.resize(before + got);
     if (got < want) {
       if (std::ferror(file.get())) return std::nullopt;
       break;
