@@ -50,7 +50,7 @@ int runExport(const std::vector<std::string>& args) {
   FileReporter reporter;
   reporter.begin(vtf);
   const int result = tga ? saveVTFasTga(vtf, out) : mips ? saveVTFmipsAsBmp(vtf, out) : saveVTFasBmp(vtf, out);
-  reporter.flush();
+  reporter.flush(result == 0 ? "" : vtfHeaderReason(vtf));
   return result == 0 ? kExitOk : kExitFailed;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "codec/vtf_file.h"
+#include "platform/files.h"
 
 namespace tesk::cli {
 namespace {
@@ -61,6 +62,15 @@ void printInfo(const std::string& path, const VtfFile& file) {
 }
 
 }  // namespace
+
+std::string vtfHeaderReason(const std::string& path) {
+  const auto head = readFileBytes(path, kVtfHeaderSize);
+  if (!head) return "";
+  if (head->size() < kVtfHeaderSize) return describeVtfHeaderProblem(VtfHeaderProblem::Short, VtfHeader{});
+  const VtfHeader header = parseVtfHeader(head->data());
+  const VtfHeaderProblem problem = checkVtfHeader(header);
+  return problem == VtfHeaderProblem::None ? "" : describeVtfHeaderProblem(problem, header);
+}
 
 int runInfo(const std::vector<std::string>& args) {
   if (args.empty()) {

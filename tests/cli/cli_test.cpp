@@ -1,0 +1,239 @@
+// tesk-cli run as a user runs it, as a separate process: exit statuses, what
+// it prints on standard output and standard error, and the files export writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "imagefiles/bmp.h"
+#include "imagefiles/tga.h"
+#include "tests/support/test_support.h"
+
+namespace tesk {
+namespace {
+
+struct CliRun {
+  int status = -1;  // exit status, or -1 when the tool did not exit normally
+  std::string out;
+  std::string err;
+};
+
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string textOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+CliRun runCli(const std::vector<std::string>& args) {
+  test::TempDir streams;
+  std::string command = shellQuoted(TESK_CLI);
+  for (const std::string& arg : args) command += " " + shellQuoted(arg);
+  command += " >" + shellQuoted(streams.path("out")) + " 2>" + shellQuoted(streams.path("err"));
+  const int wait = std::system(command.c_str());
+  CliRun run;
+  if (wait != -1 && WIFEXITED(wait)) run.status = WEXITSTATUS(wait);
+  run.out = textOf(streams.path("out"));
+  run.err = textOf(streams.path("err"));
+  return run;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+const std::string kDxt5 = test::corpusPath("vtf/wire__pcb1_v71_dxt5.vtf");  // 512x512, 10 levels
+const std::string kDxt1 = test::corpusPath("vtf/wire__black_v71.vtf");      // 16x16, no alpha
+const std::string kV72 = test::corpusPath("vtf/wire__pixel_v72.vtf");
+
+TEST(CliCommandLine, HelpGoesToStandardOutput) {
+  const CliRun help = runCli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_NE(help.out.find("  info FILE.vtf..."), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("  export FILE.vtf OUT.bmp|OUT.tga [--mips]"), std::string::npos) << help.out;
+  for (const char* spelling : {"-h", "help"}) {
+    const CliRun other = runCli({spelling});
+    EXPECT_EQ(other.status, 0) << spelling;
+    EXPECT_EQ(other.out, help.out) << spelling;
+  }
+}
+
+// Every wrong command line exits with 2, says why on standard error, prints
+// nothing on standard output and writes no file.
+TEST(CliCommandLine, WrongCommandLinesExitWith2) {
+  test::TempDir dir;
+  const std::string bmp = dir.path("out.bmp");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;  // the start of standard error
+  };
+  const Case cases[] = {
+      {"no arguments", {}, "usage: tesk-cli COMMAND [ARGUMENTS]\n"},
+      {"unknown command", {"frobnicate", kDxt5},
+       "tesk-cli: unknown command 'frobnicate'\nTry 'tesk-cli --help'.\n"},
+      {"info without files", {"info"}, "tesk-cli: info needs at least one VTF file\n"},
+      {"export without output", {"export", kDxt5}, "tesk-cli: export needs a VTF file and an output file\n"},
+      {"export with three files", {"export", kDxt5, bmp, dir.path("more.bmp")},
+       "tesk-cli: export needs a VTF file and an output file\n"},
+      {"export unknown option", {"export", kDxt5, bmp, "--all"}, "tesk-cli: export: unknown option '--all'\n"},
+      {"export to png", {"export", kDxt5, dir.path("out.png")},
+       "tesk-cli: export: the output file must end in .bmp or .tga: '" + dir.path("out.png") + "'\n"},
+      {"export mips to tga", {"export", "--mips", kDxt5, dir.path("out.tga")},
+       "tesk-cli: export: --mips writes a BMP file, not '" + dir.path("out.tga") + "'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun run = runCli(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+  }
+  EXPECT_EQ(runCli({}).err, runCli({"--help"}).out);  // the whole usage text
+  EXPECT_TRUE(namesIn(dir.dir()).empty());
+}
+
+TEST(CliInfo, PrintsHeaderAndMipTable) {
+  const CliRun run = runCli({"info", kDxt5});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = linesOf(run.out);
+  ASSERT_EQ(lines.size(), 19u) << run.out;
+  EXPECT_EQ(lines[0], kDxt5);
+  EXPECT_EQ(lines[1], "  version       7.1");
+  EXPECT_EQ(lines[2], "  size          512x512");
+  EXPECT_EQ(lines[3], "  format        DXT5");
+  EXPECT_EQ(lines[4], "  flags         0x00001000  One Bit Alpha");
+  EXPECT_EQ(lines[6], "  low-res       16x16 (128 bytes)");
+  EXPECT_EQ(lines[7], "  mip levels    10 (header says 10)");
+  // Levels lie smallest first after the low-res image; a DXT5 level takes
+  // twice its colour bytes, and the 1x1 to 4x4 levels one block each.
+  EXPECT_EQ(lines[9], "      0     512     512    262144     87600");
+  EXPECT_EQ(lines[16], "      7       4       4        16       224");
+  EXPECT_EQ(lines[18], "      9       1       1        16       192");
+}
+
+// A refused or missing file is reported on standard error with its reason;
+// the others are still printed, and the exit status says that one failed.
+TEST(CliInfo, ReportsRefusedFilesAndGoesOn) {
+  test::TempDir dir;
+  const std::string missing = dir.path("missing.vtf");
+  const std::string tiny = dir.path("tiny.vtf");
+  test::writeFile(tiny, {'V', 'T', 'F', 0, 7, 0, 0, 0});
+  const std::string shortened = dir.path("shortened.vtf");
+  std::vector<uint8_t> bytes = test::readFile(kDxt5);
+  bytes.resize(100000);  // inside level 0, which ends at 87600 + 262144
+  test::writeFile(shortened, bytes);
+
+  const CliRun run = runCli({"info", kDxt5, kV72, missing, tiny, shortened});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "tesk-cli: " + kV72 + ": error in VTF file header: VTF version 7.2 is not supported (only 7.1)\n"
+            "tesk-cli: " + missing + ": can't open VTF file\n"
+            "tesk-cli: " + tiny + ": error in VTF file header: file is shorter than the 64-byte VTF header\n");
+  const std::vector<std::string> lines = linesOf(run.out);
+  ASSERT_EQ(lines.size(), 19u + 1 + 20) << run.out;
+  EXPECT_EQ(lines[0], kDxt5);
+  EXPECT_EQ(lines[19], "");
+  EXPECT_EQ(lines[20], shortened);
+  EXPECT_EQ(lines[39], "  warning       file ends early: 100000 of 349744 bytes; missing blocks read as black");
+}
+
+// Each export is read back: the kind of file, its size and whether it
+// carries alpha show which export ran. Junk at the output path is replaced.
+TEST(CliExport, WritesTheImageAskedFor) {
+  test::TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // after "export"; OUT stands for the output file
+    const char* out;
+    bool tga;
+    int32_t width, height;
+    bool alpha;  // TGA only
+  };
+  const Case cases[] = {
+      {"level 0 as bmp", {kDxt5, "OUT"}, "pcb.bmp", false, 512, 512, false},
+      {"level 0 as tga with alpha, upper-case name", {kDxt5, "OUT"}, "PCB.TGA", true, 512, 512, true},
+      {"dxt1 as 24-bit tga", {kDxt1, "OUT"}, "black.tga", true, 16, 16, false},
+      // The atlas: 1.5 times as wide, the alpha view below the colour part.
+      {"mips with alpha", {"--mips", kDxt5, "OUT"}, "pcb-mips.bmp", false, 768, 1024, false},
+      {"mips without alpha", {kDxt1, "OUT", "--mips"}, "black-mips.bmp", false, 24, 16, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir.path(c.out);
+    test::writeFile(out, {'j', 'u', 'n', 'k'});
+    std::vector<std::string> args{"export"};
+    for (const std::string& arg : c.args) args.push_back(arg == "OUT" ? out : arg);
+    const CliRun run = runCli(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> alpha;
+    const auto rgb = c.tga ? readTga(out, width, height, alpha) : readBmp(out, width, height);
+    ASSERT_TRUE(rgb.has_value());
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(alpha.size(), c.alpha ? size_t(512 * 512) : 0u);
+  }
+  EXPECT_EQ(namesIn(dir.dir()).size(), std::size(cases));  // no temporary file left behind
+}
+
+// A failed export exits with 1, names the file and the reason, and writes
+// nothing: a file already at the output path is left as it was.
+TEST(CliExport, FailuresWriteNothing) {
+  test::TempDir dir;
+  const std::string out = dir.path("out.bmp");
+  const std::string nowhere = dir.path("no-such-folder/out.bmp");
+  const std::vector<uint8_t> junk{'j', 'u', 'n', 'k'};
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"refused texture", {kV72, out}, "tesk-cli: " + kV72 + ": error in VTF file header: VTF version 7.2 is not supported (only 7.1)\n"},
+      {"refused texture, mips", {kV72, out, "--mips"}, "tesk-cli: " + kV72 + ": error in VTF file header: VTF version 7.2 is not supported (only 7.1)\n"},
+      {"missing texture", {dir.path("missing.vtf"), out},
+       "tesk-cli: " + dir.path("missing.vtf") + ": can't open VTF file\n"},
+      {"output folder missing", {kDxt5, nowhere}, "tesk-cli: " + kDxt5 + ": can't write image file " + nowhere + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::writeFile(out, junk);
+    std::vector<std::string> args{"export"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = runCli(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(test::readFile(out), junk);
+    EXPECT_EQ(namesIn(dir.dir()), std::vector<std::string>{"out.bmp"});
+  }
+}
+
+}  // namespace
+}  // namespace tesk
