@@ -28,9 +28,15 @@ class FileReporter {
   std::vector<std::string> pending_;
 };
 
-void usageError(const std::string& text);  // "tesk-cli: text" and a hint to --help
+void usageError(const std::string& text);
+
+// Why the header of the VTF file at `path` is refused, or "" when it isn't
+// (or can't be read).
+std::string vtfHeaderReason(const std::string& path);  // "tesk-cli: text" and a hint to --help
 
 int runInfo(const std::vector<std::string>& args);
 int runExport(const std::vector<std::string>& args);
+int runConvert(const std::vector<std::string>& args);
+int runAlpha(const std::vector<std::string>& args);
 
 }  // namespace tesk::cli

@@ -24,6 +24,22 @@ const char kHelp[] =
     "      --mips (BMP only) save every level side by side, with the alpha view\n"
     "      below for textures with alpha. An existing OUT file is replaced.\n"
     "\n"
+    "  convert IMAGE... [-o DIR] [--scale WxH | --scale nearest] [--normal] [-j N]\n"
+    "      Make one VTF texture per BMP or TGA image, named as the image with\n"
+    "      .vtf for its ending, in DIR (default: the current folder): DXT1, or\n"
+    "      DXT5 when the image has alpha, with every mip level. Sides must be\n"
+    "      powers of two from 4 to 2048; --scale WxH scales other images to\n"
+    "      WxH, --scale nearest to the nearest powers of two. --normal makes\n"
+    "      normal maps; so does a texture name ending in _normal.vtf. Images\n"
+    "      convert on N cores at once (default: all). An existing texture is\n"
+    "      replaced. A failed image does not stop the others.\n"
+    "\n"
+    "  alpha TEXTURE.vtf IMAGE\n"
+    "      Give the texture an alpha channel from the image's brightness (the\n"
+    "      image is scaled to the texture's size when they differ). The texture\n"
+    "      becomes DXT5; its colour is kept. Only textures as tesk writes them\n"
+    "      (VTF 7.1, one frame, full mip chain) are changed.\n"
+    "\n"
     "  help, --help, -h\n"
     "      Show this text.\n"
     "\n"
@@ -86,6 +102,8 @@ int main(int argc, char** argv) {
   }
   if (command == "info") return runInfo(args);
   if (command == "export") return runExport(args);
+  if (command == "convert") return runConvert(args);
+  if (command == "alpha") return runAlpha(args);
   usageError("unknown command '" + command + "'");
   return kExitUsage;
 }

@@ -43,7 +43,7 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, uint6
   return bytes;
 }
 
-bool writeFileReplacing(const std::string& path, std::initializer_list<ByteSpan> parts) {
+bool writeFileReplacing(const std::string& path, const std::vector<ByteSpan>& parts) {
   const std::string temp = path + ".tesk~";
   {
     FilePtr file(std::fopen(temp.c_str(), "wb"));

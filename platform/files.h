@@ -22,6 +22,9 @@ struct ByteSpan {
   const uint8_t* data;
   size_t size;
 };
-bool writeFileReplacing(const std::string& path, std::initializer_list<ByteSpan> parts);
+bool writeFileReplacing(const std::string& path, const std::vector<ByteSpan>& parts);
+inline bool writeFileReplacing(const std::string& path, std::initializer_list<ByteSpan> parts) {
+  return writeFileReplacing(path, std::vector<ByteSpan>(parts));
+}
 
 }  // namespace tesk

@@ -1,0 +1,255 @@
+// convertBmp, addAlphaVTF and the halving that builds their mip chains.
+#include "codec/convert.h"
+
+#include "codec/dxt_encode.h"
+#include "codec/resample.h"
+#include "codec/vtf_file.h"
+#include "codec/vtf_format.h"
+#include "imagefiles/read_image.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace tesk {
+namespace {
+
+// The next level of a plane with `channels` bytes per pixel: integer
+// averages of the 2x2 (or, along a side of 1, the 2) pixels each new pixel
+// covers, cut toward zero.
+std::vector<uint8_t> halvePlane(const std::vector<uint8_t>& plane, int32_t w, int32_t h, int channels) {
+  const int32_t nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+  std::vector<uint8_t> out(static_cast<size_t>(nw) * nh * channels);
+  const uint8_t* src = plane.data();
+  uint8_t* dst = out.data();
+  const size_t stride = static_cast<size_t>(w) * channels;
+  for (int32_t y = 0; y < nh; ++y)
+    for (int32_t x = 0; x < nw; ++x)
+      for (int c = 0; c < channels; ++c) {
+        if (w > 1 && h > 1) {
+          const uint8_t* a = src + (2 * y) * stride + (2 * x) * channels + c;
+          *dst++ = static_cast<uint8_t>((a[0] + a[channels] + a[stride] + a[stride + channels]) / 4);
+        } else if (w > 1) {
+          const uint8_t* a = src + (2 * x) * channels + c;
+          *dst++ = static_cast<uint8_t>((a[0] + a[channels]) / 2);
+        } else {
+          const uint8_t* a = src + (2 * y) * stride + c;
+          *dst++ = static_cast<uint8_t>((a[0] + a[stride]) / 2);
+        }
+      }
+  return out;
+}
+
+// The level index of the low-resolution image: the first, largest first,
+// with both sides at most 16.
+int lowResLevel(const MipTable& mips) {
+  for (int k = 0; k < mips.count; ++k)
+    if (mips.levels[k].width <= 16 && mips.levels[k].height <= 16) return k;
+  return mips.count - 1;
+}
+
+void refuseAlpha(const std::string& path, const std::string& why) {
+  showMessage(nullptr, path + "\ncan't add alpha: " + why, kVtfCaption, kMsgOk | kIconWarning);
+}
+
+}  // namespace
+
+bool isAcceptedTextureSide(int32_t side) { return side >= 4 && side <= 2048 && (side & (side - 1)) == 0; }
+
+std::string textureNameForImage(const std::string& imagePath) {
+  const size_t cut = imagePath.find_last_of("/\\:");
+  std::string name = cut == std::string::npos ? imagePath : imagePath.substr(cut + 1);
+  if (name.size() > 4) name.erase(name.size() - 4);
+  return name + ".vtf";
+}
+
+std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> alpha, int32_t width,
+                               int32_t height, bool normal) {
+  const bool hasAlpha = !alpha.empty();
+  const MipTable mips = buildMipTable(width, height);
+
+  uint64_t sums[3] = {0, 0, 0};
+  const size_t pixels = static_cast<size_t>(width) * height;
+  for (size_t i = 0; i < pixels; ++i)
+    for (int c = 0; c < 3; ++c) sums[c] += rgb[i * 3 + c];
+
+  VtfHeader header;
+  header.signature = {'V', 'T', 'F', 0};
+  header.versionMajor = 7;
+  header.versionMinor = 1;
+  header.headerSize = kVtfHeaderSize;
+  header.width = static_cast<uint16_t>(width);
+  header.height = static_cast<uint16_t>(height);
+  header.flags = (hasAlpha ? kVtfFlagEightBitAlpha : 0) | (normal ? kVtfFlagNormal : 0);
+  header.frames = 1;
+  for (int c = 0; c < 3; ++c)
+    header.reflectivity[c] = static_cast<float>(static_cast<double>(sums[c]) / static_cast<double>(pixels) / 255.0);
+  header.bumpScale = 1.0f;
+  header.imageFormat = hasAlpha ? kVtfFormatDXT5 : kVtfFormatDXT1;
+  header.mipCount = static_cast<uint8_t>(mips.count);
+  header.lowResFormat = kVtfFormatDXT1;
+
+  std::vector<std::vector<uint8_t>> levels(static_cast<size_t>(mips.count));
+  int32_t w = width, h = height;
+  for (int k = 0; k < mips.count; ++k) {
+    levels[k] = compressDXT(rgb.data(), hasAlpha ? alpha.data() : nullptr, w, h);
+    if (k + 1 == mips.count) break;
+    rgb = halvePlane(rgb, w, h, 3);
+    if (hasAlpha) alpha = halvePlane(alpha, w, h, 1);
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+
+  const int low = lowResLevel(mips);
+  header.lowResWidth = static_cast<uint8_t>(mips.levels[low].width);
+  header.lowResHeight = static_cast<uint8_t>(mips.levels[low].height);
+
+  size_t total = kVtfHeaderSize + static_cast<size_t>(mips.levels[low].size);
+  for (const auto& level : levels) total += level.size();
+  std::vector<uint8_t> file(kVtfHeaderSize);
+  file.reserve(total);
+  writeVtfHeader(header, file.data());
+  // The low-resolution image is always DXT1: with alpha, only the colour
+  // half of each block.
+  const std::vector<uint8_t>& lowBlocks = levels[low];
+  for (size_t offset = hasAlpha ? 8 : 0; offset < lowBlocks.size(); offset += hasAlpha ? 16 : 8)
+    file.insert(file.end(), lowBlocks.begin() + static_cast<ptrdiff_t>(offset),
+                lowBlocks.begin() + static_cast<ptrdiff_t>(offset + 8));
+  for (int k = mips.count - 1; k >= 0; --k) {
+    file.insert(file.end(), levels[k].begin(), levels[k].end());
+    std::vector<uint8_t>().swap(levels[k]);
+  }
+  return file;
+}
+
+int convertBmp(const std::string& imagePath, const std::string& outputDir, int32_t& width, int32_t& height,
+               int allowScale, int normalMap) {
+  RgbImage image;
+  if (!readImage(imagePath, image)) return kConvertUnreadable;
+  const bool accepted = isAcceptedTextureSide(image.width) && isAcceptedTextureSide(image.height);
+  if (!accepted && (!allowScale || !isAcceptedTextureSide(width) || !isAcceptedTextureSide(height))) {
+    width = image.width;
+    height = image.height;
+    return kConvertSizeRefused;
+  }
+  if (normalMap) makeNormalMap(image.rgb.data(), image.width, image.height);
+  if (!accepted) {
+    image.rgb = scaleImage(image.rgb.data(), image.width, image.height, width, height, 4);
+    if (image.hasAlpha()) image.alpha = scalePlane(image.alpha.data(), image.width, image.height, width, height, 4);
+    image.width = width;
+    image.height = height;
+  }
+  const std::vector<uint8_t> file =
+      encodeVTF(std::move(image.rgb), std::move(image.alpha), image.width, image.height, normalMap != 0);
+#ifdef _WIN32
+  const char separator = '\\';
+#else
+  const char separator = '/';
+#endif
+  std::string path = outputDir;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += separator;
+  path += textureNameForImage(imagePath);
+  if (!writeFileReplacing(path, {{file.data(), file.size()}})) return kConvertWriteFailed;
+  return kConvertWritten;
+}
+
+int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const uint8_t* alpha) {
+  if (!isAcceptedTextureSide(width) || !isAcceptedTextureSide(height)) return -1;
+  const MipTable mips = buildMipTable(width, height);
+  const int low = lowResLevel(mips);
+
+  // The exact layout convertBmp writes, or nothing: anything else would be
+  // read past its end or rewritten with data lost.
+  const auto head = readFileBytes(vtfPath, kVtfHeaderSize);
+  if (!head) {
+    showMessage(nullptr, "can't open VTF file\n" + vtfPath, kVtfCaption, kMsgOk | kIconWarning);
+    return -1;
+  }
+  if (head->size() < kVtfHeaderSize) {
+    refuseAlpha(vtfPath, "the file is too short to be a VTF texture");
+    return -1;
+  }
+  const VtfHeader header = parseVtfHeader(head->data());
+  const VtfHeaderProblem problem = checkVtfHeader(header);
+  if (problem != VtfHeaderProblem::None) {
+    refuseAlpha(vtfPath, describeVtfHeaderProblem(problem, header));
+    return -1;
+  }
+  if (header.imageFormat != kVtfFormatDXT1 && header.imageFormat != kVtfFormatDXT5) {
+    refuseAlpha(vtfPath, "image format " + std::to_string(header.imageFormat) + " is not DXT1 or DXT5");
+    return -1;
+  }
+  if (header.width != width || header.height != height) {
+    refuseAlpha(vtfPath, "the texture is " + std::to_string(header.width) + "x" + std::to_string(header.height) +
+                             ", not " + std::to_string(width) + "x" + std::to_string(height));
+    return -1;
+  }
+  if (header.lowResWidth != mips.levels[low].width || header.lowResHeight != mips.levels[low].height) {
+    refuseAlpha(vtfPath, "its low-resolution image is not the one tesk writes");
+    return -1;
+  }
+  const int oldAlpha = vtfHasAlpha(header) ? 1 : 0;
+  uint64_t expected = kVtfHeaderSize + static_cast<uint64_t>(mips.levels[low].size);
+  for (int k = 0; k < mips.count; ++k) expected += static_cast<uint64_t>(mips.levels[k].size) * (1 + oldAlpha);
+  // One byte more than expected is enough to tell a longer file.
+  const auto old = readFileBytes(vtfPath, expected + 1);
+  if (!old) {
+    showMessage(nullptr, "can't open VTF file\n" + vtfPath, kVtfCaption, kMsgOk | kIconWarning);
+    return -1;
+  }
+  if (old->size() != expected) {
+    refuseAlpha(vtfPath, old->size() > expected
+                             ? "the file is longer than one frame with a full mip chain (" +
+                                   std::to_string(expected) + " bytes)"
+                             : "the file ends early: " + std::to_string(old->size()) + " of " +
+                                   std::to_string(expected) + " bytes");
+    return -1;
+  }
+
+  // New alpha blocks for every level, from the caller's plane halved down.
+  std::vector<std::vector<uint8_t>> alphaLevels(static_cast<size_t>(mips.count));
+  std::vector<uint8_t> plane(alpha, alpha + static_cast<size_t>(width) * height);
+  for (int k = 0; k < mips.count; ++k) {
+    const MipLevel& level = mips.levels[k];
+    alphaLevels[k] = compressAlpha(plane.data(), level.width, level.height);
+    if (k + 1 < mips.count) plane = halvePlane(plane, level.width, level.height, 1);
+  }
+
+  const size_t lowBytes = kVtfHeaderSize + static_cast<size_t>(mips.levels[low].size);
+  size_t total = lowBytes;
+  for (int k = 0; k < mips.count; ++k) total += static_cast<size_t>(mips.levels[k].size) * 2;
+  std::vector<uint8_t> file;
+  file.reserve(total);
+  file.assign(old->begin(), old->begin() + static_cast<ptrdiff_t>(lowBytes));
+  VtfHeader updated = header;
+  updated.imageFormat |= 2;
+  updated.flags |= kVtfFlagEightBitAlpha;
+  // Only the format and the flags change; every other header byte stays.
+  writeLE32(file.data() + 20, updated.flags);
+  writeLE32(file.data() + 52, updated.imageFormat);
+  size_t offset = file.size();
+  for (int k = mips.count - 1; k >= 0; --k) {
+    const size_t blocks = static_cast<size_t>(mips.levels[k].size) / 8;
+    for (size_t b = 0; b < blocks; ++b) {
+      const uint8_t* newAlpha = alphaLevels[k].data() + b * 8;
+      file.insert(file.end(), newAlpha, newAlpha + 8);
+      if (oldAlpha) offset += 8;
+      file.insert(file.end(), old->begin() + static_cast<ptrdiff_t>(offset),
+                  old->begin() + static_cast<ptrdiff_t>(offset + 8));
+      offset += 8;
+    }
+  }
+  if (!writeFileReplacing(vtfPath, {{file.data(), file.size()}})) {
+    showMessage(nullptr, "can't write VTF file\n" + vtfPath, kVtfCaption, kMsgOk | kIconWarning);
+    return -1;
+  }
+  return 0;
+}
+
+std::optional<std::vector<uint8_t>> alphaFromImage(const std::string& imagePath, int32_t width, int32_t height) {
+  RgbImage image;
+  if (!readImage(imagePath, image)) return std::nullopt;
+  if (image.width != width || image.height != height)
+    image.rgb = scaleImage(image.rgb.data(), image.width, image.height, width, height, 4);
+  return luminancePlane(image.rgb.data(), width, height);
+}
+
+}  // namespace tesk

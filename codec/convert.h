@@ -1,0 +1,54 @@
+// Image-to-VTF conversion (convertBmp) and adding an alpha channel to an
+// existing texture (addAlphaVTF), both in the one VTF layout tesk writes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesk {
+
+// convertBmp's results.
+constexpr int kConvertWritten = 0;
+constexpr int kConvertSizeRefused = -1;  // a side is not a power of two from 4 to 2048 and scaling is not allowed
+constexpr int kConvertUnreadable = -2;   // the image could not be read
+constexpr int kConvertWriteFailed = -3;  // the texture file could not be written
+
+// A side a texture may have: a power of two from 4 to 2048.
+bool isAcceptedTextureSide(int32_t side);
+
+// The texture's file name for an image path: the name after the last slash,
+// backslash or colon with its last four characters replaced by ".vtf"; a
+// name of four characters or fewer keeps all of them and gains ".vtf".
+std::string textureNameForImage(const std::string& imagePath);
+
+// Converts the image into outputDir/<textureNameForImage> and returns the
+// result code. With allowScale, width and height (in) are the size for an
+// image whose own size is refused, and must be accepted sides. When the
+// size is refused without allowScale, width and height (out) receive the
+// image's own size. normalMap turns the colour plane into a normal map first.
+// Nothing is written unless the result is kConvertWritten; an existing file
+// is replaced whole.
+int convertBmp(const std::string& imagePath, const std::string& outputDir, int32_t& width, int32_t& height,
+               int allowScale, int normalMap);
+
+// The same conversion from an image in memory, returning the file's bytes
+// (for callers that write elsewhere, and for tests and benchmarks).
+std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> alpha, int32_t width,
+                               int32_t height, bool normal);
+
+// Rewrites the texture at vtfPath as DXT5 with the given alpha plane (width
+// x height bytes, top row first) as its alpha channel; the colour blocks are
+// kept. Only a file in exactly the layout convertBmp writes, of that size, is
+// rewritten; anything else is refused with a message (caption " tesk ") and
+// left untouched. Returns 0 when the file was rewritten, -1 otherwise. A
+// size that is not accepted does nothing and shows nothing.
+int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const uint8_t* alpha);
+
+// What dropping an image onto a texture makes of it: the image read, its own
+// alpha dropped, scaled to width x height when its size differs, and turned
+// into its luminance plane. Nothing when the image can't be read.
+std::optional<std::vector<uint8_t>> alphaFromImage(const std::string& imagePath, int32_t width, int32_t height);
+
+}  // namespace tesk
