@@ -72,8 +72,9 @@ bool parseConvert(const std::vector<std::string>& args, ConvertOptions& options)
         usageError("convert: --scale takes WxH with powers of two from 4 to 2048, or 'nearest': '" + *size + "'");
         return false;
       }
-    } else if (arg == "-j") {
-      const std::string* count = value("a number of jobs");
+    } else if (arg == "-j" || (arg.size() > 2 && arg.compare(0, 2, "-j") == 0)) {
+      const std::string attached = arg.substr(2);  // -j4 as well as -j 4
+      const std::string* count = attached.empty() ? value("a number of jobs") : &attached;
       if (!count) return false;
       unsigned jobs = 0;
       char extra = 0;

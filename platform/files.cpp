@@ -20,21 +20,29 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, uint6
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) return std::nullopt;
   std::vector<uint8_t> bytes;
-  // Size the buffer once when the file can tell its length; the loop below
-  // still reads to the real end, so a file that changes meanwhile is fine.
+  // Read what the file says it holds in one go, into a buffer of exactly
+  // that size; the loop below picks up anything past it (a file that grew,
+  // or one that can't tell its length) without doubling the big buffer.
   if (std::fseek(file.get(), 0, SEEK_END) == 0) {
     const long length = std::ftell(file.get());
-    if (length > 0) bytes.reserve(static_cast<size_t>(static_cast<uint64_t>(length) < limit ? length : limit));
     std::rewind(file.get());
+    if (length > 0) {
+      const uint64_t want = static_cast<uint64_t>(length) < limit ? static_cast<uint64_t>(length) : limit;
+      bytes.resize(static_cast<size_t>(want));
+      const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+      if (got < bytes.size()) {
+        if (std::ferror(file.get())) return std::nullopt;
+        bytes.resize(got);
+        return bytes;
+      }
+    }
   }
+  uint8_t chunk[65536];
   while (bytes.size() < limit) {
-    const size_t before = bytes.size();
-    uint64_t want = limit - before;
-    const uint64_t room = bytes.capacity() > before ? bytes.capacity() - before : 65536;
-    if (want > room) want = room;
-    bytes.resize(before + static_cast<size_t>(want));
-    const size_t got = std::fread(bytes.data() + before, 1, static_cast<size_t>(want), file.get());
-    bytes.resize(before + got);
+    uint64_t want = limit - bytes.size();
+    if (want > sizeof chunk) want = sizeof chunk;
+    const size_t got = std::fread(chunk, 1, static_cast<size_t>(want), file.get());
+    bytes.insert(bytes.end(), chunk, chunk + got);
     if (got < want) {
       if (std::ferror(file.get())) return std::nullopt;
       break;
