@@ -15,27 +15,33 @@ namespace {
 // The next level of a plane with `channels` bytes per pixel: integer
 // averages of the 2x2 (or, along a side of 1, the 2) pixels each new pixel
 // covers, cut toward zero.
-std::vector<uint8_t> halvePlane(const std::vector<uint8_t>& plane, int32_t w, int32_t h, int channels) {
+template <int channels>
+std::vector<uint8_t> halve(const std::vector<uint8_t>& plane, int32_t w, int32_t h) {
   const int32_t nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
   std::vector<uint8_t> out(static_cast<size_t>(nw) * nh * channels);
-  const uint8_t* src = plane.data();
-  uint8_t* dst = out.data();
   const size_t stride = static_cast<size_t>(w) * channels;
-  for (int32_t y = 0; y < nh; ++y)
-    for (int32_t x = 0; x < nw; ++x)
-      for (int c = 0; c < channels; ++c) {
-        if (w > 1 && h > 1) {
-          const uint8_t* a = src + (2 * y) * stride + (2 * x) * channels + c;
-          *dst++ = static_cast<uint8_t>((a[0] + a[channels] + a[stride] + a[stride + channels]) / 4);
-        } else if (w > 1) {
-          const uint8_t* a = src + (2 * x) * channels + c;
-          *dst++ = static_cast<uint8_t>((a[0] + a[channels]) / 2);
-        } else {
-          const uint8_t* a = src + (2 * y) * stride + c;
-          *dst++ = static_cast<uint8_t>((a[0] + a[stride]) / 2);
-        }
-      }
+  uint8_t* dst = out.data();
+  for (int32_t y = 0; y < nh; ++y) {
+    if (w > 1 && h > 1) {
+      const uint8_t* top = plane.data() + 2 * y * stride;
+      const uint8_t* bottom = top + stride;
+      for (int32_t x = 0; x < nw; ++x, top += 2 * channels, bottom += 2 * channels)
+        for (int c = 0; c < channels; ++c)
+          *dst++ = static_cast<uint8_t>((top[c] + top[c + channels] + bottom[c] + bottom[c + channels]) / 4);
+    } else if (w > 1) {
+      const uint8_t* row = plane.data();
+      for (int32_t x = 0; x < nw; ++x, row += 2 * channels)
+        for (int c = 0; c < channels; ++c) *dst++ = static_cast<uint8_t>((row[c] + row[c + channels]) / 2);
+    } else {
+      const uint8_t* top = plane.data() + 2 * y * stride;
+      for (int c = 0; c < channels; ++c) *dst++ = static_cast<uint8_t>((top[c] + top[c + stride]) / 2);
+    }
+  }
   return out;
+}
+
+std::vector<uint8_t> halvePlane(const std::vector<uint8_t>& plane, int32_t w, int32_t h, int channels) {
+  return channels == 3 ? halve<3>(plane, w, h) : halve<1>(plane, w, h);
 }
 
 // The level index of the low-resolution image: the first, largest first,
@@ -66,10 +72,22 @@ std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> al
   const bool hasAlpha = !alpha.empty();
   const MipTable mips = buildMipTable(width, height);
 
+  // Channel sums, a row at a time in 32 bits (a row of 2048 pixels sums to
+  // well below 2^32) and the rows in 64.
   uint64_t sums[3] = {0, 0, 0};
   const size_t pixels = static_cast<size_t>(width) * height;
-  for (size_t i = 0; i < pixels; ++i)
-    for (int c = 0; c < 3; ++c) sums[c] += rgb[i * 3 + c];
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* p = rgb.data() + static_cast<size_t>(y) * width * 3;
+    uint32_t red = 0, green = 0, blue = 0;
+    for (int32_t x = 0; x < width; ++x, p += 3) {
+      red += p[0];
+      green += p[1];
+      blue += p[2];
+    }
+    sums[0] += red;
+    sums[1] += green;
+    sums[2] += blue;
+  }
 
   VtfHeader header;
   header.signature = {'V', 'T', 'F', 0};

@@ -1,0 +1,85 @@
+// Tree edits and lookups by key. Only the first entry of a key is touched;
+// later duplicates stay as they are.
+#include "keyvalues/kv_edit.h"
+
+#include <memory>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace tesk {
+namespace {
+
+// New entries go to the front, which the rewriter writes right after the
+// block's opening brace.
+KvNode& addFront(KvNode& block, std::string_view key) {
+  auto node = std::make_unique<KvNode>();
+  node->key.assign(key);
+  node->state = 1;
+  node->next = std::move(block.children);
+  block.children = std::move(node);
+  return *block.children;
+}
+
+}  // namespace
+
+const KvNode* findKey(const KvNode* first, std::string_view key) {
+  for (const KvNode* n = first; n; n = n->next.get())
+    if (equalNoCase(n->key, key)) return n;
+  return nullptr;
+}
+
+KvNode* findKey(KvNode* first, std::string_view key) {
+  return const_cast<KvNode*>(findKey(static_cast<const KvNode*>(first), key));
+}
+
+void setKeyString(KvNode& block, std::string_view key, std::string_view text) {
+  const std::string k(key), t(text);
+  trace("update string %s %s", k.c_str(), t.c_str());
+  if (KvNode* n = findKey(block.children.get(), key)) {
+    trace("entry found");
+    n->value = t;
+    return;
+  }
+  trace("generate new one");
+  addFront(block, key).value = t;
+}
+
+void setKeyNumber(KvNode& block, std::string_view key, double number) {
+  const std::string k(key);
+  trace("update float %s %f", k.c_str(), number);
+  if (KvNode* n = findKey(block.children.get(), key)) {
+    n->value.reset();
+    n->number = number;
+    n->numberSet = 1;
+    return;
+  }
+  addFront(block, key).number = number;
+}
+
+void removeKey(KvNode& block, std::string_view key) {
+  const std::string k(key);
+  trace("remove %s", k.c_str());
+  if (KvNode* n = findKey(block.children.get(), key)) {
+    n->state = -1;
+    return;
+  }
+  trace("not in there");
+}
+
+bool hasKey(const KvNode* first, std::string_view key) { return findKey(first, key) != nullptr; }
+
+bool getKeyNumber(const KvNode* first, std::string_view key, double& out) {
+  const KvNode* n = findKey(first, key);
+  out = n ? n->number : 0;
+  return n != nullptr;
+}
+
+bool getKeyString(const KvNode* first, std::string_view key, std::string& out) {
+  const KvNode* n = findKey(first, key);
+  if (!n) return false;
+  out = n->value ? *n->value : std::string();
+  return true;
+}
+
+}  // namespace tesk

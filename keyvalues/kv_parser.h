@@ -1,0 +1,83 @@
+// The KeyValues scanner and parser: VMT files and tesk.cfg into KvTree, with
+// the line of the first syntax error. Keys, quoted strings and nesting are bounded.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "keyvalues/kv_tree.h"
+
+namespace tesk {
+
+// Longest key or quoted string accepted; a longer one is a syntax error.
+constexpr size_t kKvMaxString = 1023;
+// Deepest nesting of blocks accepted below the root; deeper is a syntax error,
+// so no text can exhaust the stack.
+constexpr int kKvMaxDepth = 512;
+
+// Scanner state over one text. `current` is the character at `pos`, or 0 once
+// the text is used up (pos is then its length). A NUL byte inside the text is
+// returned like any other character. Only skipBlanks counts lines.
+struct KvScanner {
+  const char* text = nullptr;
+  size_t length = 0;
+  size_t cursor = 0;  // next unread character
+  size_t pos = 0;     // position of `current`
+  int current = 0;
+  int line = 1;
+  int depth = 0;  // blocks open below the root
+};
+
+inline void nextChar(KvScanner& s) {
+  if (s.cursor < s.length) {
+    s.pos = s.cursor;
+    s.current = static_cast<unsigned char>(s.text[s.cursor++]);
+  } else {
+    s.pos = s.cursor;
+    s.current = 0;
+  }
+}
+
+// Points the scanner at a text and loads its first character. The line
+// number is left as it is; readVMT sets it to 1 itself.
+void pointScanner(KvScanner& s, const char* text, size_t length);
+
+// Skips blanks, line feeds (counting them), "//" comments to the end of their
+// line and lone slashes; returns the current character.
+int skipBlanks(KvScanner& s);
+
+// Reads an optional "-", digits, an optional "." and digits into `out`, built
+// digit by digit in double and divided by 10 once per fraction digit. No
+// exponent. Without sign, point or digit nothing is consumed and `out` is 0.
+// Always returns true.
+bool parseVal(KvScanner& s, double& out);
+
+// Reads a quoted string (the current character is its opening quote) without
+// the quotes and passes the closing one. Fails on a NUL, CR or LF before the
+// closing quote, or past kKvMaxString characters.
+bool parseString(KvScanner& s, std::string& out);
+
+// Parses one pair (the current character is its key's opening quote) and
+// links it at `*tail`, the empty end of a sibling list; `tail` then points at
+// the new node's `next`. Returns false on a syntax error.
+bool parsePair(KvScanner& s, std::unique_ptr<KvNode>*& tail);
+
+// Parses the top-level block: a quoted or bare (letters and digits only)
+// name and a braced block of quoted pairs. Returns the root, or null on a
+// syntax error, with s.line at the error. Text after the block is not read.
+std::unique_ptr<KvNode> parseVMT(KvScanner& s);
+
+// Reads and parses a file. False without a message when it can't be read or
+// is empty; on a syntax error shows "<path>:\nsyntax error in line N" with
+// the warning icon and returns false. `tree` is set on success only.
+bool readVMT(const std::string& path, KvTree& tree);
+
+// The same over a text in memory; `name` stands for the path in the message.
+bool readVMTMemory(std::string text, const std::string& name, KvTree& tree);
+
+// Diagnostic: one trace line per node, indented two blanks per level.
+void dumpTree(const KvNode* first, std::string_view text, int level = 0);
+
+}  // namespace tesk

@@ -1,0 +1,51 @@
+// The KeyValues tree: one KvNode per key/value pair with the source positions
+// the rewriter needs, the KvTree that keeps a root with its text, equalNoCase.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tesk {
+
+// One pair. A node holds exactly one kind of value: a string (value set), a
+// block (children, null for an empty block) or a number. Positions are byte
+// offsets into the text the node was parsed from; nodes added by an edit have
+// none and are written from their key and value alone.
+struct KvNode {
+  std::string key;                   // without quotes
+  std::optional<std::string> value;  // without quotes, for a quoted string value
+  size_t keyStart = 0;    // opening quote of the key, or first letter of a bare root name
+  size_t keyEnd = 0;      // just after the key token
+  size_t valueStart = 0;  // opening quote, "{" or first character of a number; after "{" for the root
+  size_t valueEnd = 0;    // just after the closing quote, "}" or last digit
+  uint8_t numberSet = 0;  // 1 once an edit gave the node a new number
+  int8_t state = 0;       // 0 read from the text, 1 added by an edit, -1 removed by an edit
+  double number = 0;      // the value when it is a number
+  std::unique_ptr<KvNode> children;  // first entry of a block value, in file order
+  std::unique_ptr<KvNode> next;      // next sibling
+
+  KvNode() = default;
+  KvNode(const KvNode&) = delete;
+  KvNode& operator=(const KvNode&) = delete;
+  // Unlinks iteratively: a sibling list of many thousand entries would
+  // otherwise be released by one recursion per entry.
+  ~KvNode();
+};
+
+// What a reader keeps of one file: the root block and the text it was parsed
+// from. The rewriter copies from `text`, so both travel together.
+struct KvTree {
+  std::string text;
+  std::unique_ptr<KvNode> root;
+};
+
+// True when both strings are present, of equal length and equal after folding
+// A-Z to a-z; other bytes compare unchanged. A null pointer never matches.
+bool equalNoCase(std::string_view a, std::string_view b);
+bool equalNoCase(const char* a, const char* b);
+
+}  // namespace tesk
