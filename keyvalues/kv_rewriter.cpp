@@ -14,8 +14,12 @@ namespace {
 void copyUpTo(KvRewrite& w, size_t position) {
   if (position > w.text.size()) position = w.text.size();
   if (w.cursor >= position) return;
+  // Two lone slashes that a removed entry stood between must not meet as
+  // "//", which would turn the rest of their line into a comment.
+  if (w.cursor != w.copiedEnd && w.text[w.cursor] == '/' && !w.out.empty() && w.out.back() == '/') w.out += ' ';
   w.out.append(w.text.data() + w.cursor, position - w.cursor);
   w.cursor = position;
+  w.copiedEnd = position;
 }
 
 void putQuoted(KvRewrite& w, const std::string& s) {

@@ -17,6 +17,7 @@ std::string formatKvNumber(double number);
 struct KvRewrite {
   std::string_view text;
   size_t cursor = 0;
+  size_t copiedEnd = 0;  // where the last copy from `text` ended
   std::string out;
 };
 
