@@ -40,6 +40,17 @@ const char kHelp[] =
     "      becomes DXT5; its colour is kept. Only textures as tesk writes them\n"
     "      (VTF 7.1, one frame, full mip chain) are changed.\n"
     "\n"
+    "  vmt check FILE...\n"
+    "      Parse each VMT file; a file with a syntax error is reported with its\n"
+    "      line.\n"
+    "\n"
+    "  vmt set FILE KEY VALUE [--number]\n"
+    "  vmt remove FILE KEY\n"
+    "      Set (or add) or remove one entry of the material's root block, as the\n"
+    "      Material dialog updates a material: everything else in the file stays\n"
+    "      as it was. --number writes the value as a number. A value can't hold\n"
+    "      a double quote or a line break.\n"
+    "\n"
     "  help, --help, -h\n"
     "      Show this text.\n"
     "\n"
@@ -53,6 +64,12 @@ const char kHelp[] =
 FileReporter::FileReporter() {
   setMessageHook([this](const Message& message) -> int {
     std::string text = message.text;
+    // The reporter names the file; a message that starts with it says it twice.
+    for (const std::string& lead : {file_ + ":\n", file_ + "\n"})
+      if (!file_.empty() && text.compare(0, lead.size(), lead) == 0) {
+        text.erase(0, lead.size());
+        break;
+      }
     for (char& c : text)
       if (c == '\n') c = ' ';
     pending_.push_back(text);
@@ -104,6 +121,7 @@ int main(int argc, char** argv) {
   if (command == "export") return runExport(args);
   if (command == "convert") return runConvert(args);
   if (command == "alpha") return runAlpha(args);
+  if (command == "vmt") return runVmt(args);
   usageError("unknown command '" + command + "'");
   return kExitUsage;
 }

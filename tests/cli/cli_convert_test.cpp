@@ -156,8 +156,8 @@ TEST(CliAlpha, GivesATextureTheBrightnessOfAnImageAndRefusesForeignTextures) {
   test::writeFile(dir.path("old.vtf"), test::readFile(v72));
   const CliRun refused = runCli({"alpha", dir.path("old.vtf"), mask});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "tesk-cli: " + dir.path("old.vtf") + ": " + dir.path("old.vtf") +
-                             " can't add alpha: VTF version 7.2 is not supported (only 7.1)\n");
+  EXPECT_EQ(refused.err,
+            "tesk-cli: " + dir.path("old.vtf") + ": can't add alpha: VTF version 7.2 is not supported (only 7.1)\n");
   EXPECT_EQ(test::readFile(dir.path("old.vtf")), test::readFile(v72));
 
   const CliRun unreadable = runCli({"alpha", texture, dir.path("missing.bmp")});
