@@ -1,0 +1,127 @@
+// Reading tesk.cfg at start-up and writing the recent directories back into it.
+#include "shell/app_config.h"
+
+#include <memory>
+
+#include "keyvalues/kv_parser.h"
+#include "keyvalues/kv_rewriter.h"
+#include "platform/platform.h"
+
+namespace tesk {
+namespace {
+
+constexpr const char* kWorkingDirectory = "WorkingDirectory";
+
+#if defined(_WIN32)
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+// Drops the nodes an earlier save added: they have no place in the text, so
+// they are made anew from the list each time.
+void unlinkAddedWorkDirs(KvNode& root) {
+  std::unique_ptr<KvNode>* link = &root.children;
+  while (*link) {
+    KvNode& node = **link;
+    if (node.state == 1 && equalNoCase(node.key, kWorkingDirectory)) {
+      std::unique_ptr<KvNode> gone = std::move(*link);
+      *link = std::move(gone->next);
+    } else {
+      link = &node.next;
+    }
+  }
+}
+
+std::unique_ptr<KvNode> newWorkDirNode(const std::string& path) {
+  auto node = std::make_unique<KvNode>();
+  node->key = kWorkingDirectory;
+  node->value = path;
+  node->state = 1;
+  return node;
+}
+
+}  // namespace
+
+std::string configPath(const std::string& programDir) { return programDir + kPathSeparator + "tesk.cfg"; }
+
+void applyConfig(AppConfig& app) {
+  app.shaderList = nullptr;
+  app.surfaceList = nullptr;
+  app.rootDir = "materials";
+  app.recentPaths = RecentPaths{};
+  if (!app.configTree.root) return;
+
+  RecentPaths& recent = app.recentPaths;
+  for (KvNode* node = app.configTree.root->children.get(); node; node = node->next.get()) {
+    if (equalNoCase(node->key, "shader")) {
+      app.shaderList = node->children.get();
+    } else if (equalNoCase(node->key, "rootdirectory")) {
+      if (node->value) app.rootDir = *node->value;
+    } else if (equalNoCase(node->key, kWorkingDirectory) && node->value) {
+      if (recent.recentCount < kRecentMax) {
+        RecentPath& entry = recent.entries[static_cast<size_t>(recent.recentCount)];
+        entry.node = node;
+        entry.path = *node->value;
+        makeRecentLabel(recent, recent.recentCount);
+        ++recent.recentCount;
+      } else {
+        node->state = -1;
+      }
+    } else if (equalNoCase(node->key, "material")) {
+      app.surfaceList = node->children.get();
+    }
+  }
+  if (recent.recentCount > 0) app.workDir = recent.entries[0].path;
+}
+
+bool loadConfig(AppConfig& app) {
+  KvTree tree;
+  if (!readVMT(configPath(app.programDir), tree)) {
+    showMessage(nullptr, "Can't process configuration\nfile tesk.cfg", " tesk", kIconWarning);
+    return false;
+  }
+  app.configTree = std::move(tree);
+  applyConfig(app);
+  return true;
+}
+
+bool saveConfig(AppConfig& app) {
+  if (!app.configTree.root) return false;
+  KvNode& root = *app.configTree.root;
+  RecentPaths& recent = app.recentPaths;
+  unlinkAddedWorkDirs(root);
+  for (RecentPath& entry : recent.entries) entry.node = nullptr;
+
+  KvNode* last = nullptr;
+  int reused = 0;
+  for (KvNode* node = root.children.get(); node; node = node->next.get()) {
+    if (!equalNoCase(node->key, kWorkingDirectory)) continue;
+    last = node;
+    node->state = -1;
+    if (reused < recent.recentCount) {
+      RecentPath& entry = recent.entries[static_cast<size_t>(reused++)];
+      // Whatever the node held (a block or number too), it now holds the path.
+      node->value = entry.path;
+      node->children.reset();
+      node->numberSet = 0;
+      node->state = 0;
+      entry.node = node;
+    }
+  }
+
+  // The entries not reused go in list order after the last entry of the
+  // file, or at the start of the root block when the file had none.
+  std::unique_ptr<KvNode>* link = last ? &last->next : &root.children;
+  for (int i = reused; i < recent.recentCount; ++i) {
+    RecentPath& entry = recent.entries[static_cast<size_t>(i)];
+    std::unique_ptr<KvNode> node = newWorkDirNode(entry.path);
+    node->next = std::move(*link);
+    *link = std::move(node);
+    entry.node = link->get();
+    link = &(*link)->next;
+  }
+  return rewriteVMT(configPath(app.programDir), app.configTree);
+}
+
+}  // namespace tesk

@@ -1,0 +1,47 @@
+// The application's configuration: tesk.cfg read at start-up into the lists
+// the dialogs offer, the material root and the recent directories, and the
+// recent directories written back at the end.
+#pragma once
+
+#include <string>
+
+#include "keyvalues/kv_tree.h"
+#include "shell/recent_paths.h"
+
+namespace tesk {
+
+// One instance for the whole run. The node pointers point into configTree,
+// which is kept until the end so it can be rewritten.
+struct AppConfig {
+  std::string programDir;  // start-up directory: tesk.cfg and tesk.htm live here
+  std::string workDir;     // listed directory and current directory; empty = drive list
+  std::string rootDir = "materials";
+  KvTree configTree;
+  const KvNode* shaderList = nullptr;   // first child of the "shader" block
+  const KvNode* surfaceList = nullptr;  // first child of the "material" block
+  RecentPaths recentPaths;
+};
+
+// programDir joined with "tesk.cfg".
+std::string configPath(const std::string& programDir);
+
+// Walks the root block of configTree: "shader", "material" and
+// "rootdirectory" (the last of each wins; a rootdirectory without a string
+// value is ignored), and the first four "WorkingDirectory" entries with a
+// string value into recentPaths, with labels. Later string entries are marked
+// removed so the next save drops them. workDir becomes the first entry's path
+// when there is one; making it the current directory is the caller's part.
+void applyConfig(AppConfig& app);
+
+// Reads configPath(programDir) into configTree and applies it. On failure
+// (missing, unreadable, syntax error after the parser's own message) shows
+// "Can't process configuration\nfile tesk.cfg" and returns false.
+bool loadConfig(AppConfig& app);
+
+// Writes recentPaths into configTree's "WorkingDirectory" nodes (reusing the
+// file's nodes in order, removing the rest, adding the entries left over) and
+// rewrites tesk.cfg, every other byte unchanged. False when the file can't be
+// written; it is then left as it was. May be called more than once.
+bool saveConfig(AppConfig& app);
+
+}  // namespace tesk
