@@ -38,6 +38,7 @@ int runInfo(const std::vector<std::string>& args);
 int runExport(const std::vector<std::string>& args);
 int runConvert(const std::vector<std::string>& args);
 int runAlpha(const std::vector<std::string>& args);
+int runContentList(const std::vector<std::string>& args);
 int runVmt(const std::vector<std::string>& args);
 
 }  // namespace tesk::cli

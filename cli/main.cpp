@@ -51,6 +51,17 @@ const char kHelp[] =
     "      as it was. --number writes the value as a number. A value can't hold\n"
     "      a double quote or a line break.\n"
     "\n"
+    "  contentlist DIR [-o FILE]\n"
+    "      Write the content list for bspzip of the folder's materials (.vmt)\n"
+    "      and textures (.vtf), as the desktop program writes it: two lines per\n"
+    "      file, its name in the game's archive (materials\\ and the folder's\n"
+    "      path below a folder named materials) and its path on disk; materials\n"
+    "      first, each kind sorted by name ignoring case, at most 200 of each.\n"
+    "      Lines end in CR LF. Without -o the list goes to standard output; an\n"
+    "      existing FILE is replaced. Materials that don't parse and unreadable\n"
+    "      textures are left out, named on standard error, and the exit status\n"
+    "      is 1.\n"
+    "\n"
     "  help, --help, -h\n"
     "      Show this text.\n"
     "\n"
@@ -121,6 +132,7 @@ int main(int argc, char** argv) {
   if (command == "export") return runExport(args);
   if (command == "convert") return runConvert(args);
   if (command == "alpha") return runAlpha(args);
+  if (command == "contentlist") return runContentList(args);
   if (command == "vmt") return runVmt(args);
   usageError("unknown command '" + command + "'");
   return kExitUsage;

@@ -1,0 +1,108 @@
+// The content list's text and file, and the file list's order of a folder's
+// materials and textures for writers that have no file list at hand.
+#include "material/content_list.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "codec/vtf_read.h"
+#include "keyvalues/kv_parser.h"
+#include "material/material_paths.h"
+#include "platform/files.h"
+
+namespace tesk {
+namespace {
+
+void addPair(std::string& text, const std::string& name, std::string_view workDir,
+             const std::optional<std::string>& localPath) {
+  // The archive name always starts with the engine's own "materials",
+  // whatever the root folder is called on disk.
+  text += "materials\\";
+  if (localPath && !localPath->empty()) text += *localPath + "\\";
+  text += name + "\r\n";
+  text += joinPath(workDir, name) + "\r\n";
+}
+
+bool endsWith(const std::string& name, std::string_view ending) {
+  return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Folded order; names that differ only in case (possible off Windows) keep a
+// fixed order by their bytes.
+bool listedBefore(const std::string& a, const std::string& b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const unsigned char x = static_cast<unsigned char>(folded(a[i]));
+    const unsigned char y = static_cast<unsigned char>(folded(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+}  // namespace
+
+std::string contentListText(const ContentFiles& files, std::string_view workDir,
+                            const std::optional<std::string>& localPath) {
+  std::string text;
+  for (const std::string& name : files.materials) addPair(text, name, workDir, localPath);
+  for (const std::string& name : files.textures) addPair(text, name, workDir, localPath);
+  return text;
+}
+
+bool writeContentList(const std::string& path, const ContentFiles& files, std::string_view workDir,
+                      const std::optional<std::string>& localPath) {
+  const std::string text = contentListText(files, workDir, localPath);
+  return writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}});
+}
+
+ContentFiles sortContentNames(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end(), listedBefore);
+  ContentFiles files;
+  for (std::string& name : names) {
+    if (endsWith(name, ".vtf"))
+      files.textures.push_back(std::move(name));
+    else if (endsWith(name, ".vmt"))
+      files.materials.push_back(std::move(name));
+  }
+  return files;
+}
+
+std::optional<ContentFiles> listContentFiles(const std::string& dir,
+                                             const std::function<void(const std::string& name)>& leftOut) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::directory_iterator it(fs::path(dir), error);
+  if (error) return std::nullopt;
+  std::vector<std::string> names;
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) return std::nullopt;
+    std::error_code kind;
+    if (it->is_regular_file(kind)) names.push_back(it->path().filename().string());
+  }
+  if (error) return std::nullopt;
+
+  const ContentFiles candidates = sortContentNames(std::move(names));
+  ContentFiles listed;
+  for (const std::string& name : candidates.materials) {
+    if (listed.materials.size() == kMaxListedFiles) break;
+    KvTree tree;
+    if (readVMT(joinPath(dir, name), tree))
+      listed.materials.push_back(name);
+    else if (leftOut)
+      leftOut(name);
+  }
+  for (const std::string& name : candidates.textures) {
+    if (listed.textures.size() == kMaxListedFiles) break;
+    if (loadVTFpreview(joinPath(dir, name)))
+      listed.textures.push_back(name);
+    else if (leftOut)
+      leftOut(name);
+  }
+  return listed;
+}
+
+}  // namespace tesk

@@ -1,0 +1,48 @@
+// saveMaterial: a new VMT file written line by line from MaterialSettings, or
+// an existing one updated through tree edits so hand-written content survives.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "keyvalues/kv_tree.h"
+#include "material/material_settings.h"
+#include "shell/file_list_model.h"
+
+namespace tesk {
+
+// Where a material is saved and what the configuration offers.
+struct MaterialPlace {
+  std::string workDir;    // folder of the VMT files; empty for the current directory
+  std::string localPath;  // the working directory below the material root, may be empty
+  const KvNode* shaderList = nullptr;   // first entry of the configuration's "shader" block
+  const KvNode* surfaceList = nullptr;  // first entry of its "material" block
+  // Refreshes the summary of a material entry after its tree was replaced.
+  std::function<void(int index)> fillMaterialEntry;
+};
+
+// Head line of a new file when the shader list has no entry at the selected
+// position (a configuration without a "shader" block): the common brush shader.
+inline constexpr const char* kFallbackShader = "LightmappedGeneric";
+
+// A string value as it may stand between quotes: double quotes, line breaks
+// and NUL bytes dropped, cut to the longest string the reader accepts.
+std::string vmtSafeString(std::string_view text);
+
+// The whole text of a new VMT file, CR LF after every line.
+std::string newVMTText(const MaterialSettings& settings, const FileList& files, const MaterialPlace& place);
+
+// The update's edits on a VMT root: its name, then the entries driven by the
+// settings, each marked for the rewriter.
+void applyMaterialEdits(KvNode& root, const MaterialSettings& settings, const FileList& files,
+                        const MaterialPlace& place);
+
+// Writes the VMT named after the base texture. A new material (materialIndex
+// < 0), or one whose file is not listed, gets a new file which is then read
+// into the list; a listed one is updated in place, rewritten and read again.
+// Nothing happens without a base texture. Failures go to the trace only; a
+// listed entry keeps its tree unless the re-read succeeds.
+void saveMaterial(int materialIndex, const MaterialSettings& settings, FileList& files, const MaterialPlace& place);
+
+}  // namespace tesk
