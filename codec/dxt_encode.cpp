@@ -5,6 +5,7 @@
 // without contraction so every build writes the same bytes.
 #include "codec/dxt_encode.h"
 
+#include <cmath>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -37,49 +38,86 @@ inline uint32_t floatBits(float value) {
   return bits;
 }
 
-// One endpoint: trunc((weighted mean of the 15 other records + 3 x the end
-// record) / 4 + k), or the end record + k when the weights add up to nothing.
-// The sums run over the records in order, in double. Each record is given as
-// red, green, blue and 1, so that the weight sum is one more product of the
-// same kind (w x 1 is exactly w) and two lanes can run side by side.
-void endpoint(const double weights[16], const double records[16][4], int end, int first, int last, int out[3]) {
-  double red, green, blue, sumWeights;
-#ifdef __SSE2__
-  __m128d redGreen = _mm_setzero_pd(), blueWeight = _mm_setzero_pd();
-  for (int i = first; i <= last; ++i) {
-    const __m128d w = _mm_set1_pd(weights[i]);
-    redGreen = _mm_add_pd(redGreen, _mm_mul_pd(w, _mm_loadu_pd(records[i])));
-    blueWeight = _mm_add_pd(blueWeight, _mm_mul_pd(w, _mm_loadu_pd(records[i] + 2)));
-  }
-  double lanes[4];
-  _mm_storeu_pd(lanes, redGreen);
-  _mm_storeu_pd(lanes + 2, blueWeight);
-  red = lanes[0];
-  green = lanes[1];
-  blue = lanes[2];
-  sumWeights = lanes[3];
-#else
-  red = green = blue = sumWeights = 0;
-  for (int i = first; i <= last; ++i) {
-    red += weights[i] * records[i][0];
-    green += weights[i] * records[i][1];
-    blue += weights[i] * records[i][2];
-    sumWeights += weights[i] * records[i][3];
-  }
-#endif
-  const double sums[3] = {red, green, blue};
+// An endpoint from its sums: trunc((weighted mean of the 15 other records +
+// 3 x the end record) / 4 + k), or the end record + k when the weights add
+// up to nothing; clamped and cut to 5:6:5.
+void finishEndpoint(const double sums[4], const double* end, int out[3]) {
   static const int kBias[3] = {4, 2, 4};
+  const double sumWeights = sums[3];
   for (int ch = 0; ch < 3; ++ch) {
-    const double own = records[end][ch];
     int value;
     if (sumWeights > 0)
-      value = static_cast<int>((sums[ch] / sumWeights + 3 * own) / 4 + kBias[ch]);
+      value = static_cast<int>((sums[ch] / sumWeights + 3 * end[ch]) / 4 + kBias[ch]);
     else
-      value = static_cast<int>(own) + kBias[ch];
+      value = static_cast<int>(end[ch]) + kBias[ch];
     if (value < 0) value = 0;
     if (value > 255) value = 255;
     out[ch] = value & (ch == 1 ? 0xFC : 0xF8);
   }
+}
+
+// Both endpoints. The first weighs records 1 to 15 by L and ends at record 0;
+// the second weighs records 0 to 14 by 1 - L and ends at record 15. Each sum
+// runs over its records in order, in double. A record is red, green, blue and
+// 1, so the weight sum is one more product of the same kind (w x 1 is w),
+// and the two endpoints' sums run side by side.
+void endpoints(const double lum[16], const double records[16][4], int first[3], int second[3]) {
+  double bright[4], dark[4];
+#ifdef __SSE2__
+  const __m128d one = _mm_set1_pd(1.0);
+  __m128d brightRG = _mm_setzero_pd(), brightBW = _mm_setzero_pd();
+  __m128d darkRG = _mm_setzero_pd(), darkBW = _mm_setzero_pd();
+  {
+    const __m128d w = _mm_sub_pd(one, _mm_set1_pd(lum[0]));
+    darkRG = _mm_add_pd(darkRG, _mm_mul_pd(w, _mm_loadu_pd(records[0])));
+    darkBW = _mm_add_pd(darkBW, _mm_mul_pd(w, _mm_loadu_pd(records[0] + 2)));
+  }
+  for (int i = 1; i < 15; ++i) {
+    const __m128d rg = _mm_loadu_pd(records[i]), bw = _mm_loadu_pd(records[i] + 2);
+    const __m128d l = _mm_set1_pd(lum[i]), d = _mm_sub_pd(one, l);
+    brightRG = _mm_add_pd(brightRG, _mm_mul_pd(l, rg));
+    brightBW = _mm_add_pd(brightBW, _mm_mul_pd(l, bw));
+    darkRG = _mm_add_pd(darkRG, _mm_mul_pd(d, rg));
+    darkBW = _mm_add_pd(darkBW, _mm_mul_pd(d, bw));
+  }
+  {
+    const __m128d l = _mm_set1_pd(lum[15]);
+    brightRG = _mm_add_pd(brightRG, _mm_mul_pd(l, _mm_loadu_pd(records[15])));
+    brightBW = _mm_add_pd(brightBW, _mm_mul_pd(l, _mm_loadu_pd(records[15] + 2)));
+  }
+  _mm_storeu_pd(bright, brightRG);
+  _mm_storeu_pd(bright + 2, brightBW);
+  _mm_storeu_pd(dark, darkRG);
+  _mm_storeu_pd(dark + 2, darkBW);
+#else
+  for (int ch = 0; ch < 4; ++ch) bright[ch] = dark[ch] = 0;
+  for (int i = 1; i <= 15; ++i)
+    for (int ch = 0; ch < 4; ++ch) bright[ch] += lum[i] * records[i][ch];
+  for (int i = 0; i <= 14; ++i)
+    for (int ch = 0; ch < 4; ++ch) dark[ch] += (1.0 - lum[i]) * records[i][ch];
+#endif
+  finishEndpoint(bright, records[0], first);
+  finishEndpoint(dark, records[15], second);
+}
+
+// The largest floats not above the double band limits 0.2, 0.5 and 0.8.
+struct BandLimits {
+  float low, middle, high;
+};
+float floatNotAbove(double limit) {
+  float f = static_cast<float>(limit);
+  if (static_cast<double>(f) > limit) f = std::nextafter(f, 0.0f);
+  return f;
+}
+const BandLimits kBandLimits = {floatNotAbove(0.2), floatNotAbove(0.5), floatNotAbove(0.8)};
+
+// Bit i of a 16-bit mask to bit 2i of the result.
+inline uint32_t spreadBits(uint32_t v) {
+  v = (v | (v << 8)) & 0x00FF00FFu;
+  v = (v | (v << 4)) & 0x0F0F0F0Fu;
+  v = (v | (v << 2)) & 0x33333333u;
+  v = (v | (v << 1)) & 0x55555555u;
+  return v;
 }
 
 inline unsigned packWord(const int c[3]) { return static_cast<unsigned>(c[0] * 256 + c[1] * 8 + c[2] / 8); }
@@ -102,10 +140,27 @@ void compressColorBlock(const uint8_t rgb[48], uint8_t block[8]) {
     lum[i] = static_cast<float>(t.red[p[0]] + t.green[p[1]] + t.blue[p[2]]);
   }
   float smallest = lum[0], largest = lum[0];
+#ifdef __SSE2__
+  {
+    __m128 low = _mm_loadu_ps(lum), high = low;
+    for (int k = 1; k < 4; ++k) {
+      const __m128 l = _mm_loadu_ps(lum + 4 * k);
+      low = _mm_min_ps(low, l);
+      high = _mm_max_ps(high, l);
+    }
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
+    high = _mm_max_ps(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 0, 3, 2)));
+    high = _mm_max_ps(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 3, 0, 1)));
+    smallest = _mm_cvtss_f32(low);
+    largest = _mm_cvtss_f32(high);
+  }
+#else
   for (int i = 1; i < 16; ++i) {
     smallest = lum[i] < smallest ? lum[i] : smallest;
     largest = lum[i] > largest ? lum[i] : largest;
   }
+#endif
   float normal[16] = {};
   if (largest > smallest) {
     const double low = smallest, range = static_cast<double>(largest) - low;
@@ -192,20 +247,40 @@ void compressColorBlock(const uint8_t rgb[48], uint8_t block[8]) {
     records[j][3] = 1.0;
   }
   int first[3], second[3];
-  endpoint(weights, records, 0, 1, 15, first);
-  for (int j = 0; j < 16; ++j) weights[j] = 1.0 - weights[j];
-  endpoint(weights, records, 15, 0, 14, second);
+  endpoints(weights, records, first, second);
 
   // A pixel's code depends on its own luminance only: how many of the band
   // limits it lies above picks code 1, 3, 2 or 0. Packed 2 bits a pixel,
   // column 0 of row 0 lowest, as the block stores them.
-  static const uint32_t kBandCode[4] = {1, 3, 2, 0};
-  uint32_t packed = 0;
-  for (int i = 0; i < 16; ++i) {
-    const double l = normal[i];
-    const int band = (l > 0.2) + (l > 0.5) + (l > 0.8);
-    packed |= kBandCode[band] << (2 * i);
+  uint32_t packed;
+#ifdef __SSE2__
+  {
+    // (double)L > 0.8 holds exactly when the float L is above the largest
+    // float not above 0.8, so the bands can be told apart in float lanes.
+    const __m128 limit2 = _mm_set1_ps(kBandLimits.low), limit5 = _mm_set1_ps(kBandLimits.middle),
+                 limit8 = _mm_set1_ps(kBandLimits.high);
+    unsigned above2 = 0, above5 = 0, above8 = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128 l = _mm_loadu_ps(normal + 4 * k);
+      above2 |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(l, limit2))) << (4 * k);
+      above5 |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(l, limit5))) << (4 * k);
+      above8 |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(l, limit8))) << (4 * k);
+    }
+    // Codes 1, 3, 2, 0 for 0 to 3 limits passed: the low bit is set below
+    // the middle limit, the high bit between the low and the high limit.
+    packed = spreadBits(~above5 & 0xFFFF) | (spreadBits(above2 & ~above8 & 0xFFFF) << 1);
   }
+#else
+  {
+    static const uint32_t kBandCode[4] = {1, 3, 2, 0};
+    packed = 0;
+    for (int i = 0; i < 16; ++i) {
+      const double l = normal[i];
+      const int band = (l > 0.2) + (l > 0.5) + (l > 0.8);
+      packed |= kBandCode[band] << (2 * i);
+    }
+  }
+#endif
 
   unsigned word0 = packWord(first), word1 = packWord(second);
   if (word0 < word1) {
