@@ -43,16 +43,33 @@ inline uint32_t floatBits(float value) {
 // up to nothing; clamped and cut to 5:6:5.
 void finishEndpoint(const double sums[4], const double* end, int out[3]) {
   static const int kBias[3] = {4, 2, 4};
+  static const int kMask[3] = {0xF8, 0xFC, 0xF8};
   const double sumWeights = sums[3];
+  int values[3];
+  if (sumWeights > 0) {
+#ifdef __SSE2__
+    // The same double steps, two channels a lane: mean, + 3 x own, / 4 (a
+    // multiplication by 0.25 is exact), + k, cut toward zero.
+    const __m128d weight = _mm_set1_pd(sumWeights), quarter = _mm_set1_pd(0.25), three = _mm_set1_pd(3.0);
+    const __m128d rg = _mm_add_pd(
+        _mm_mul_pd(_mm_add_pd(_mm_div_pd(_mm_loadu_pd(sums), weight), _mm_mul_pd(three, _mm_loadu_pd(end))), quarter),
+        _mm_set_pd(2.0, 4.0));
+    const __m128d bx = _mm_add_pd(
+        _mm_mul_pd(_mm_add_pd(_mm_div_pd(_mm_set_sd(sums[2]), weight), _mm_mul_pd(three, _mm_set_sd(end[2]))), quarter),
+        _mm_set_sd(4.0));
+    const __m128i redGreen = _mm_cvttpd_epi32(rg);
+    values[0] = _mm_cvtsi128_si32(redGreen);
+    values[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(redGreen, _MM_SHUFFLE(1, 1, 1, 1)));
+    values[2] = _mm_cvttsd_si32(bx);
+#else
+    for (int ch = 0; ch < 3; ++ch) values[ch] = static_cast<int>((sums[ch] / sumWeights + 3 * end[ch]) / 4 + kBias[ch]);
+#endif
+  } else {
+    for (int ch = 0; ch < 3; ++ch) values[ch] = static_cast<int>(end[ch]) + kBias[ch];
+  }
   for (int ch = 0; ch < 3; ++ch) {
-    int value;
-    if (sumWeights > 0)
-      value = static_cast<int>((sums[ch] / sumWeights + 3 * end[ch]) / 4 + kBias[ch]);
-    else
-      value = static_cast<int>(end[ch]) + kBias[ch];
-    if (value < 0) value = 0;
-    if (value > 255) value = 255;
-    out[ch] = value & (ch == 1 ? 0xFC : 0xF8);
+    int value = values[ch] < 0 ? 0 : values[ch] > 255 ? 255 : values[ch];
+    out[ch] = value & kMask[ch];
   }
 }
 

@@ -4,7 +4,9 @@
 #include "imagefiles/bmp.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "imagefiles/pixel_rows.h"
 #include "imagefiles/rgb_image.h"
 #include "platform/files.h"
 
@@ -113,6 +115,32 @@ std::optional<std::vector<uint8_t>> readBmpMemory(const uint8_t* data, size_t si
 
 std::optional<std::vector<uint8_t>> readBmp(const std::string& path, int32_t& width, int32_t& height,
                                             std::vector<uint8_t>* palette, std::vector<uint8_t>* indices) {
+  // 24-bit files, the common case, go straight from the file into the plane
+  // and are turned around in place: no second copy of a large image. They
+  // pass exactly the checks of readBmpMemory, which reads every other file.
+  const auto head = readFileBytes(path, kHeadersSize);
+  if (!head) return std::nullopt;
+  if (head->size() == kHeadersSize && (*head)[0] == 'B' && (*head)[1] == 'M') {
+    const BmpHeader h = parseHeader(head->data());
+    const auto length = fileLength(path);
+    if (h.compression == 0 && h.bitCount == 24 && h.width > 0 && h.height > 0 && length &&
+        *length >= kHeadersSize) {
+      const uint64_t w = static_cast<uint64_t>(h.width);
+      const uint64_t rows = static_cast<uint64_t>(h.height);
+      const uint64_t rowStride = paddedRowSize(w * 3);
+      if (h.pixelBlockSize == 0 || h.pixelBlockSize > *length - kHeadersSize || h.pixelBlockSize / rowStride < rows)
+        return std::nullopt;
+      std::vector<uint8_t> plane(static_cast<size_t>(rowStride * rows));
+      if (!readFileRange(path, kHeadersSize, plane.data(), plane.size())) return std::nullopt;
+      for (uint64_t k = 1; k < rows && rowStride != w * 3; ++k)
+        std::memmove(plane.data() + k * w * 3, plane.data() + k * rowStride, static_cast<size_t>(w * 3));
+      plane.resize(static_cast<size_t>(w * rows * 3));
+      flipRowsSwapRedBlue(plane.data(), w, rows);
+      width = h.width;
+      height = h.height;
+      return plane;
+    }
+  }
   const auto bytes = readFileBytes(path);
   if (!bytes) return std::nullopt;
   return readBmpMemory(bytes->data(), bytes->size(), path, width, height, palette, indices);

@@ -15,18 +15,18 @@ bool endsWithLowerBmp(const std::string& path) {
 }  // namespace
 
 int readImage(const std::string& path, RgbImage& image) {
-  const auto bytes = readFileBytes(path);
-  if (!bytes) return 0;
+  const auto start = readFileBytes(path, 2);
+  if (!start) return 0;
   int32_t width = 0, height = 0;
   std::vector<uint8_t> alpha;
   std::optional<std::vector<uint8_t>> rgb;
   // The signature decides before the name: a BMP called WALL.BMP is still a BMP.
-  if (bytes->size() >= 2 && (*bytes)[0] == 'B' && (*bytes)[1] == 'M') {
-    rgb = readBmpMemory(bytes->data(), bytes->size(), path, width, height);
+  if (start->size() == 2 && (*start)[0] == 'B' && (*start)[1] == 'M') {
+    rgb = readBmp(path, width, height);
   } else if (endsWithLowerBmp(path)) {
     return 0;  // named as a BMP but without its signature
   } else {
-    rgb = readTgaMemory(bytes->data(), bytes->size(), width, height, alpha);
+    rgb = readTga(path, width, height, alpha);
   }
   if (!rgb) return 0;
   image.width = width;

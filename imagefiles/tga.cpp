@@ -2,6 +2,7 @@
 // 24-bit with descriptor 0 or 32-bit with descriptor 8 (eight alpha bits).
 #include "imagefiles/tga.h"
 
+#include "imagefiles/pixel_rows.h"
 #include "imagefiles/rgb_image.h"
 #include "platform/files.h"
 
@@ -10,30 +11,40 @@ namespace {
 
 constexpr size_t kHeaderSize = 18;
 
-}  // namespace
-
-std::optional<std::vector<uint8_t>> readTgaMemory(const uint8_t* data, size_t size, int32_t& width,
-                                                  int32_t& height, std::vector<uint8_t>& alpha) {
-  if (size < kHeaderSize) return std::nullopt;
-  // No image ID, no colour map, uncompressed true-colour.
+// The header checks: no image ID, no colour map, uncompressed true-colour,
+// 24-bit with descriptor 0 or 32-bit with descriptor 8, sides above 0, and a
+// pixel block that fits in a file of `size` bytes.
+bool checkTgaHeader(const uint8_t* data, uint64_t size, int32_t& width, int32_t& height, size_t& bytesPerPixel) {
+  if (size < kHeaderSize) return false;
   static const uint8_t kExpected[8] = {0, 0, 2, 0, 0, 0, 0, 0};
   for (int i = 0; i < 8; ++i)
-    if (data[i] != kExpected[i]) return std::nullopt;
+    if (data[i] != kExpected[i]) return false;
   const uint32_t w = readLE16(data + 12);
   const uint32_t h = readLE16(data + 14);
   const uint8_t depth = data[16];
   const uint8_t descriptor = data[17];
-  size_t bytesPerPixel;
   if (depth == 24 && descriptor == 0)
     bytesPerPixel = 3;
   else if (depth == 32 && descriptor == 8)
     bytesPerPixel = 4;
   else
-    return std::nullopt;
-  if (w == 0 || h == 0) return std::nullopt;
+    return false;
+  if (w == 0 || h == 0) return false;
+  if (uint64_t{w} * h * bytesPerPixel > size - kHeaderSize) return false;
+  width = static_cast<int32_t>(w);
+  height = static_cast<int32_t>(h);
+  return true;
+}
 
-  const uint64_t pixels = uint64_t{w} * h;
-  if (pixels * bytesPerPixel > size - kHeaderSize) return std::nullopt;
+}  // namespace
+
+std::optional<std::vector<uint8_t>> readTgaMemory(const uint8_t* data, size_t size, int32_t& width,
+                                                  int32_t& height, std::vector<uint8_t>& alpha) {
+  int32_t tw = 0, th = 0;
+  size_t bytesPerPixel = 0;
+  if (!checkTgaHeader(data, size, tw, th, bytesPerPixel)) return std::nullopt;
+  const uint64_t w = static_cast<uint64_t>(tw), h = static_cast<uint64_t>(th);
+  const uint64_t pixels = w * h;
 
   const uint8_t* raw = data + kHeaderSize;
   std::vector<uint8_t> plane(static_cast<size_t>(pixels * 3));
@@ -59,9 +70,40 @@ std::optional<std::vector<uint8_t>> readTgaMemory(const uint8_t* data, size_t si
 
 std::optional<std::vector<uint8_t>> readTga(const std::string& path, int32_t& width, int32_t& height,
                                             std::vector<uint8_t>& alpha) {
-  const auto bytes = readFileBytes(path);
-  if (!bytes) return std::nullopt;
-  return readTgaMemory(bytes->data(), bytes->size(), width, height, alpha);
+  // The pixel block goes straight from the file into the plane and is turned
+  // around in place: no second copy of a large image. The header passes the
+  // same checks as in readTgaMemory.
+  const auto head = readFileBytes(path, kHeaderSize);
+  const auto length = fileLength(path);
+  if (!head || !length || head->size() < kHeaderSize) return std::nullopt;
+  int32_t w = 0, h = 0;
+  size_t bytesPerPixel = 0;
+  if (!checkTgaHeader(head->data(), *length, w, h, bytesPerPixel)) return std::nullopt;
+  const uint64_t pixels = uint64_t(w) * uint64_t(h);
+  std::vector<uint8_t> plane(static_cast<size_t>(pixels * bytesPerPixel));
+  if (!readFileRange(path, kHeaderSize, plane.data(), plane.size())) return std::nullopt;
+  std::vector<uint8_t> alphaPlane;
+  if (bytesPerPixel == 4) {
+    // Split off the alpha bytes, packing the colour to 3 bytes a pixel; the
+    // write position never passes the read position.
+    alphaPlane.resize(static_cast<size_t>(pixels));
+    uint8_t* src = plane.data();
+    uint8_t* dst = plane.data();
+    for (uint64_t i = 0; i < pixels; ++i, src += 4, dst += 3) {
+      alphaPlane[i] = src[3];
+      const uint8_t b = src[0], g = src[1], r = src[2];
+      dst[0] = b;
+      dst[1] = g;
+      dst[2] = r;
+    }
+    plane.resize(static_cast<size_t>(pixels * 3));
+    flipRows(alphaPlane.data(), uint64_t(w), uint64_t(h));
+  }
+  flipRowsSwapRedBlue(plane.data(), uint64_t(w), uint64_t(h));
+  width = w;
+  height = h;
+  alpha = std::move(alphaPlane);
+  return plane;
 }
 
 std::optional<std::vector<uint8_t>> encodeTga(int32_t width, int32_t height, const uint8_t* rgb,

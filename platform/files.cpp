@@ -1,6 +1,7 @@
 // Whole-file reading and write-beside-then-rename replacement.
 #include "platform/files.h"
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -49,6 +50,22 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, uint6
     }
   }
   return bytes;
+}
+
+bool readFileRange(const std::string& path, uint64_t offset, uint8_t* dst, size_t size) {
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  if (offset > static_cast<uint64_t>(LONG_MAX) || std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
+    return false;
+  return std::fread(dst, 1, size, file.get()) == size;
+}
+
+std::optional<uint64_t> fileLength(const std::string& path) {
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return std::nullopt;
+  const long length = std::ftell(file.get());
+  if (length < 0) return std::nullopt;
+  return static_cast<uint64_t>(length);
 }
 
 bool writeFileReplacing(const std::string& path, const std::vector<ByteSpan>& parts) {

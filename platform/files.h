@@ -15,6 +15,13 @@ namespace tesk {
 // the file cannot be opened or read.
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, uint64_t limit = UINT64_MAX);
 
+// Reads exactly `size` bytes at `offset` into `dst`. Returns false when the
+// file can't be opened or holds fewer bytes there.
+bool readFileRange(const std::string& path, uint64_t offset, uint8_t* dst, size_t size);
+
+// The file's length, or nothing when it can't be opened.
+std::optional<uint64_t> fileLength(const std::string& path);
+
 // Writes the parts, in order, to a temporary file beside `path` and moves it
 // over `path`, so a failure never leaves a half-written file. Returns false
 // when anything fails; `path` is then unchanged and the temporary file gone.
