@@ -1,0 +1,89 @@
+// Start-up of the desktop program, in the order the run depends on: display,
+// configuration, working directory, window class, main window, message loop.
+#include "shell/win32/startup.h"
+
+#include "platform/platform.h"
+#include "shell/win32/main_window.h"
+
+namespace tesk {
+namespace {
+
+constexpr const char kCaption[] = " tesk";
+
+// Bits per pixel times colour planes of the screen.
+int screenDepth() {
+  HDC screen = GetDC(nullptr);
+  const int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+  ReleaseDC(nullptr, screen);
+  return depth;
+}
+
+bool registerMainClass(HINSTANCE instance) {
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  wc.lpfnWndProc = mainWndProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+  wc.hIconSm = wc.hIcon;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = CreateSolidBrush(RGB(128, 128, 128));
+  // The main menu "rarudiv" comes with the main window's commands.
+  wc.lpszMenuName = nullptr;
+  wc.lpszClassName = kMainClassName;
+  return RegisterClassExA(&wc) != 0;
+}
+
+}  // namespace
+
+AppConfig& theApp() {
+  static AppConfig app;
+  return app;
+}
+
+int runTesk(HINSTANCE instance, int showCommand) {
+  AppConfig& app = theApp();
+  app = AppConfig{};
+
+  // The pictures and the file list are drawn for 32-bit pixels only.
+  if (screenDepth() != 32) {
+    showMessage(nullptr, "Sorry, tesk needs True-Color\nresolution (32 bit).", kCaption, kMsgOk | kIconWarning);
+    return 0;
+  }
+
+  char current[1024] = {};
+  const DWORD length = GetCurrentDirectoryA(sizeof current, current);
+  app.workDir = length < sizeof current ? current : "";
+  app.programDir = app.workDir;
+
+  // Shows its own message on failure; tesk does not run without tesk.cfg.
+  if (!loadConfig(app)) return 0;
+
+  // A configured directory that is gone is not reported: the file list shows
+  // what it can, and workDir keeps the configured text.
+  if (app.recentPaths.recentCount > 0) SetCurrentDirectoryA(app.workDir.c_str());
+
+  if (!registerMainClass(instance)) {
+    showMessage(nullptr, "Window Registration Failed!", "Error!", kMsgOk | kIconWarning);
+    return 0;
+  }
+  HWND window = CreateWindowExA(WS_EX_ACCEPTFILES, kMainClassName, kMainTitle, WS_OVERLAPPEDWINDOW | WS_VSCROLL,
+                                CW_USEDEFAULT, CW_USEDEFAULT, 366, 240, nullptr, nullptr, instance, nullptr);
+  if (!window) {
+    showMessage(nullptr, "Window Creation Failed!", "Error!", kMsgOk | kIconWarning);
+    return 0;
+  }
+  ShowWindow(window, showCommand);
+  UpdateWindow(window);
+
+  // All dialogs are modal, so the loop routes nothing to dialogs and has no
+  // accelerators. It ends on the quit message or on an error.
+  MSG msg = {};
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace tesk
