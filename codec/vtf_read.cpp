@@ -84,11 +84,23 @@ int loadVTF(const std::string& path, MipAtlas& atlas) {
   for (int i = 0; i < 16; ++i) result.header[i] = readLE32(file.bytes.data() + 4 * i);
   const size_t bytes = static_cast<size_t>(result.stride) * result.rows * (1 + result.alpha) * 3;
   try {
-    result.pixels.assign(bytes, 0);
+    result.pixels.resize(bytes);
   } catch (const std::bad_alloc&) {
     showMessage(nullptr, "not enough memory for VTF file", kVtfCaption, kMsgOk | kIconWarning);
     return -1;
   }
+  // Level 0 covers its W x H corner of each part whole; everything else
+  // starts black: the column right of it and the rows below it.
+  const size_t rowBytes = static_cast<size_t>(result.stride) * 3;
+  const size_t level0Bytes = static_cast<size_t>(result.width) * 3;
+  for (int part = 0; part <= result.alpha; ++part)
+    for (int32_t y = 0; y < result.rows; ++y) {
+      uint8_t* row = result.pixels.data() + (static_cast<size_t>(part) * result.rows + y) * rowBytes;
+      if (y < result.height)
+        std::memset(row + level0Bytes, 0, rowBytes - level0Bytes);
+      else
+        std::memset(row, 0, rowBytes);
+    }
 
   const DecodeTarget target{result.pixels.data(), result.stride};
   int32_t top = 1;  // row 0 of the column stays black

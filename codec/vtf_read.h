@@ -4,10 +4,35 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesk {
+
+// An allocator that leaves new bytes as they come (value-initialising
+// vectors zero everything first), for planes every byte of which the reader
+// writes itself: the atlas of a 2048 x 2048 texture with alpha is 37.7 MB.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using PixelBuffer = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
 // Every mip level of a texture in one RGB picture: level 0 at the top left,
 // the smaller levels in the column to its right (smallest first, from row 1),
@@ -17,7 +42,7 @@ struct MipAtlas {
   int32_t stride = 0;  // pixels per row: 3 * width / 2
   int32_t rows = 0;    // rows of the colour part
   int alpha = 0;       // 1 when the alpha part follows the colour part
-  std::vector<uint8_t> pixels;  // stride * rows * (1 + alpha) pixels of red, green, blue
+  PixelBuffer pixels;  // stride * rows * (1 + alpha) pixels of red, green, blue
   int32_t width = 0;   // texture size
   int32_t height = 0;
   uint32_t header[16] = {};  // the 64 header bytes as little-endian words

@@ -177,7 +177,8 @@ Picture expectedAtlas(int width, int height, int32_t stride, int32_t rows, int a
 }
 
 // "" when equal, else where the first difference lies.
-std::string firstDifference(const std::vector<uint8_t>& actual, const Picture& expected) {
+template <typename Bytes>
+std::string firstDifference(const Bytes& actual, const Picture& expected) {
   if (actual.size() != expected.bytes.size())
     return "size " + std::to_string(actual.size()) + ", want " + std::to_string(expected.bytes.size());
   for (size_t i = 0; i < actual.size(); ++i)
@@ -329,7 +330,7 @@ TEST(VtfRead, RefusedHeadersShowTheHeaderMessageAndLeaveTheAtlas) {
     EXPECT_EQ(loadVTF(dir.path("t.vtf"), atlas), -1);
     expectOneWarning(recorder, "error in VTF file header");
     EXPECT_EQ(atlas.stride, 77);
-    EXPECT_EQ(atlas.pixels, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::vector<uint8_t>(atlas.pixels.begin(), atlas.pixels.end()), (std::vector<uint8_t>{1, 2, 3}));
   }
 }
 
@@ -369,7 +370,7 @@ TEST(VtfRead, BlocksMissingFromAShortFileDecodeBlack) {
     test::writeFile(dir.path("bare.vtf"), file);
     MipAtlas atlas;
     ASSERT_EQ(loadVTF(dir.path("bare.vtf"), atlas), 0);
-    EXPECT_EQ(atlas.pixels, std::vector<uint8_t>(stride * rows * 3, 0));
+    EXPECT_EQ(std::vector<uint8_t>(atlas.pixels.begin(), atlas.pixels.end()), std::vector<uint8_t>(stride * rows * 3, 0));
   }
   EXPECT_TRUE(recorder.messages().empty());
 }
@@ -527,7 +528,7 @@ TEST(VtfExport, MipsAsBmpIsTheWholeAtlas) {
     ASSERT_TRUE(bmp.has_value());
     EXPECT_EQ(w, c.bmpWidth);
     EXPECT_EQ(h, c.bmpHeight);
-    EXPECT_TRUE(*bmp == atlas.pixels);
+    EXPECT_TRUE(*bmp == std::vector<uint8_t>(atlas.pixels.begin(), atlas.pixels.end()));
   }
 }
 
