@@ -30,8 +30,10 @@ bool endsWith(const std::string& name, std::string_view ending) {
 
 char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Folded order; names that differ only in case (possible off Windows) keep a
-// fixed order by their bytes.
+}  // namespace
+
+// Names that differ only in case (possible off Windows) keep a fixed order by
+// their bytes.
 bool listedBefore(const std::string& a, const std::string& b) {
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {
@@ -42,8 +44,6 @@ bool listedBefore(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
 }
-
-}  // namespace
 
 std::string contentListText(const ContentFiles& files, std::string_view workDir,
                             const std::optional<std::string>& localPath) {

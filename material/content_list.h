@@ -32,6 +32,9 @@ std::string contentListText(const ContentFiles& files, std::string_view workDir,
 bool writeContentList(const std::string& path, const ContentFiles& files, std::string_view workDir,
                       const std::optional<std::string>& localPath);
 
+// The file list's order of names: A-Z folded to a-z, byte by byte.
+bool listedBefore(const std::string& a, const std::string& b);
+
 // Orders and splits a folder's file names as the file list does: sorted with
 // A-Z folded to a-z, names ending exactly in ".vmt" as materials and exactly
 // in ".vtf" as textures; other names (".VTF" too) are passed over.

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "shell/win32/main_window.h"
+#include "shell/win32/pictures_win32.h"
 
 namespace tesk {
 namespace {
@@ -28,8 +29,7 @@ bool registerMainClass(HINSTANCE instance) {
   wc.hIconSm = wc.hIcon;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = CreateSolidBrush(RGB(128, 128, 128));
-  // The main menu "rarudiv" comes with the main window's commands.
-  wc.lpszMenuName = nullptr;
+  wc.lpszMenuName = "rarudiv";  // resource names ignore letter case: the menu RARUDIV
   wc.lpszClassName = kMainClassName;
   return RegisterClassExA(&wc) != 0;
 }
@@ -62,6 +62,8 @@ int runTesk(HINSTANCE instance, int showCommand) {
   // A configured directory that is gone is not reported: the file list shows
   // what it can, and workDir keeps the configured text.
   if (app.recentPaths.recentCount > 0) SetCurrentDirectoryA(app.workDir.c_str());
+
+  buildPictures();
 
   if (!registerMainClass(instance)) {
     showMessage(nullptr, "Window Registration Failed!", "Error!", kMsgOk | kIconWarning);

@@ -1,0 +1,160 @@
+// The listing of the working directory into the file list, and the summary and
+// thumbnails of its entries.
+#include "shell/file_list.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "codec/vtf_read.h"
+#include "keyvalues/kv_parser.h"
+#include "material/content_list.h"
+#include "material/material_paths.h"
+#include "platform/platform.h"
+
+namespace tesk {
+namespace {
+
+constexpr size_t kMaxEntries = static_cast<size_t>(kMaxFileListEntries);
+
+bool endsWith(const std::string& name, std::string_view ending) {
+  return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// Sub-folder and file names of `dir`; false when it can't be listed.
+bool listDirectory(const std::string& dir, std::vector<std::string>& folders, std::vector<std::string>& files) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::directory_iterator it(fs::path(dir), error);
+  if (error) return false;
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) return false;
+    std::error_code kind;
+    const std::string name = it->path().filename().string();
+    if (it->is_directory(kind))
+      folders.push_back(name);
+    else if (it->is_regular_file(kind))
+      files.push_back(name);
+  }
+  return !error;
+}
+
+// The part of a "$basetexture" value after its last slash or backslash.
+std::string lastComponent(const std::string& value) {
+  const size_t cut = value.find_last_of("/\\");
+  return cut == std::string::npos ? value : value.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string fileListReadDir(const std::string& workDir) { return workDir.empty() ? std::string(".") : workDir; }
+
+void refreshFileList(FileList& list, const std::string& workDir, const FileListPlatform& platform) {
+  list.folders.clear();
+  list.materials.clear();
+  list.images.clear();
+
+  const std::string dir = fileListReadDir(workDir);
+  std::vector<std::string> folders;
+  std::vector<std::string> files;
+  const bool listed = listDirectory(dir, folders, files);
+
+  if (workDir.size() == 3) list.folders.push_back({"[..]"});
+  if (workDir.size() <= 2) {
+    if (platform.listDrives) {
+      for (const char letter : platform.listDrives()) {
+        if (list.folders.size() == kMaxEntries) break;
+        list.folders.push_back({std::string("[") + letter + ":\\]"});
+      }
+    }
+  } else if (listed) {
+    // Every folder but a drive root has a parent; the platform listing would
+    // give it among the others.
+    if (workDir.size() != 3) folders.push_back("..");
+    std::sort(folders.begin(), folders.end(), listedBefore);
+    for (const std::string& name : folders) {
+      if (list.folders.size() == kMaxEntries) break;
+      list.folders.push_back({"[" + name + "]"});
+    }
+  }
+  if (!listed) return;
+
+  std::sort(files.begin(), files.end(), listedBefore);
+  for (const std::string& name : files) {
+    if (endsWith(name, ".vtf")) {
+      if (list.images.size() < kMaxEntries) addImageEntry(list, name, -1, workDir, platform);
+    } else if (endsWith(name, ".vmt")) {
+      if (list.materials.size() >= kMaxEntries) continue;
+      KvTree tree;
+      if (readVMT(joinPath(dir, name), tree)) {
+        MaterialEntry entry;
+        entry.fileName = name;
+        entry.tree = std::move(tree);
+        list.materials.push_back(std::move(entry));
+      }
+    }
+  }
+  for (int i = 0; i < list.materialCount(); ++i) fillMaterialEntry(list, i, workDir);
+}
+
+void fillMaterialEntry(FileList& list, int index, const std::string& workDir) {
+  if (index < 0 || index >= list.materialCount()) return;
+  MaterialEntry& entry = list.materials[static_cast<size_t>(index)];
+  entry.shaderName.clear();
+  entry.surfaceProp.reset();
+  entry.tintText.reset();
+  entry.thumbnail.clear();
+  entry.hasThumbnail = false;
+  const KvNode* root = entry.tree.root.get();
+  if (!root) return;
+  entry.shaderName = root->key;
+
+  const std::string* baseTexture = nullptr;
+  for (const KvNode* node = root->children.get(); node; node = node->next.get()) {
+    // Only a string value counts; a number or a block leaves the key absent.
+    if (!node->value) continue;
+    if (node->key == "$surfaceprop")
+      entry.surfaceProp = *node->value;
+    else if (node->key == "$envmaptint")
+      entry.tintText = *node->value;
+    else if (node->key == "$basetexture")
+      baseTexture = &*node->value;
+  }
+  if (!baseTexture) return;
+  entry.hasThumbnail = true;
+  const std::string file = lastComponent(*baseTexture) + ".vtf";
+  if (std::optional<VtfPreview> preview = loadVTFpreview(joinPath(fileListReadDir(workDir), file)))
+    entry.thumbnail = std::move(preview->pixels);
+}
+
+bool addImageEntry(FileList& list, const std::string& name, int index, const std::string& workDir,
+                   const FileListPlatform& platform) {
+  if (index == -1 && list.images.size() >= kMaxEntries) return false;
+  if (index != -1 && (index < 0 || index >= list.imageCount())) return false;
+  std::optional<VtfPreview> preview = loadVTFpreview(joinPath(fileListReadDir(workDir), name));
+  if (!preview) {
+    showMessage(nullptr, "oops, can't read image", " tesk", kMsgOk);
+    return false;
+  }
+  ImageEntry fresh;
+  ImageEntry& entry = index == -1 ? fresh : list.images[static_cast<size_t>(index)];
+  entry.thumbnail = std::move(preview->pixels);
+  entry.width = preview->width;
+  entry.height = preview->height;
+  entry.alpha = preview->alpha;
+  entry.directory = workDir;
+  entry.fileName = name;
+  entry.locked = platform.isLocked && platform.isLocked(workDir + "\\" + name) ? 1 : 0;
+  if (index == -1) {
+    entry.selected = 0;
+    list.images.push_back(std::move(fresh));
+  }
+  return true;
+}
+
+void unlockVTF(FileList& list, const std::string& path) {
+  for (ImageEntry& entry : list.images)
+    if (equalNoCase(entry.directory + "\\" + entry.fileName, path)) entry.locked = 0;
+}
+
+}  // namespace tesk

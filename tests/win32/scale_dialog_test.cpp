@@ -1,0 +1,305 @@
+// convertImageFile under Wine with its real message boxes and the real scale
+// dialog, driven from a thread timer inside their modal loops.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "imagefiles/bmp.h"
+#include "shell/win32/conversion_workflow.h"
+#include "shell/win32/startup.h"
+#include "tests/support/test_support.h"
+
+namespace tesk {
+namespace {
+
+// One modal window the script waits for (by caption) and what it does then.
+struct Step {
+  const char* caption;
+  std::function<void(HWND)> act;
+};
+
+struct Script {
+  std::vector<Step> steps;
+  size_t next = 0;
+  int idleTicks = 0;
+  bool timedOut = false;
+};
+Script* script = nullptr;
+
+void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+  if (!script) return;
+  if (script->next < script->steps.size()) {
+    Step& step = script->steps[script->next];
+    if (HWND window = FindWindowA("#32770", step.caption)) {
+      ++script->next;
+      script->idleTicks = 0;
+      step.act(window);
+      return;
+    }
+  }
+  // A window the script did not expect, or one that never comes: end it so
+  // the test fails instead of hanging.
+  if (++script->idleTicks > 150) {
+    if (HWND stray = FindWindowA("#32770", nullptr)) {
+      script->timedOut = true;
+      EndDialog(stray, 0);
+    }
+  }
+}
+
+struct Box {
+  std::string text;
+  bool hasIcon = false, hasYes = false, hasOk = false;
+};
+
+BOOL CALLBACK readBoxChild(HWND child, LPARAM out) {
+  Box& box = *reinterpret_cast<Box*>(out);
+  char className[64] = {}, text[2048] = {};
+  GetClassNameA(child, className, sizeof className);
+  GetWindowTextA(child, text, sizeof text);
+  if (lstrcmpiA(className, "Static") == 0) {
+    // The box keeps an empty icon control when it shows no icon.
+    if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+      box.hasIcon = box.hasIcon || (IsWindowVisible(child) && SendMessageA(child, STM_GETICON, 0, 0) != 0);
+    else if (text[0])
+      box.text = text;
+  }
+  if (GetDlgCtrlID(child) == IDYES) box.hasYes = true;
+  if (GetDlgCtrlID(child) == IDOK) box.hasOk = true;
+  return TRUE;
+}
+
+Box readBox(HWND window) {
+  Box box;
+  EnumChildWindows(window, readBoxChild, reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+
+void press(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+void answer(HWND box, int id) { SendMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+// The checked radio buttons of the scale dialog, as pixel sizes.
+std::pair<int, int> checkedSizes(HWND dialog) {
+  std::pair<int, int> sizes{0, 0};
+  for (int e = 2; e <= 11; ++e) {
+    if (IsDlgButtonChecked(dialog, 7000 + e) == BST_CHECKED) sizes.first = sizes.first ? -1 : 1 << e;
+    if (IsDlgButtonChecked(dialog, 7100 + e) == BST_CHECKED) sizes.second = sizes.second ? -1 : 1 << e;
+  }
+  return sizes;  // -1: more than one checked
+}
+
+std::string dialogText(HWND dialog, int id) {
+  char text[128] = {};
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+std::string question(const std::string& path, int width, int height) {
+  return path + ":\n\nSorry, size must be power of 2.\n(4, 8, 16, 32, 64, ..., 2048)\n\nActual size is " +
+         std::to_string(width) + "x" + std::to_string(height) + ".\nShall it be scaled?";
+}
+
+class ConvertImageFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousWorkDir_ = theApp().workDir;
+    theApp().workDir = dir.dir().string();
+    previousHandler_ = setTextureConvertedHandler([this](const std::string& name, int index) {
+      converted.emplace_back(name, index);
+    });
+  }
+  void TearDown() override {
+    setTextureConvertedHandler(previousHandler_);
+    theApp().workDir = previousWorkDir_;
+  }
+
+  std::string writeImage(const std::string& name, int32_t width, int32_t height) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7);
+    const std::string path = dir.path(name);
+    EXPECT_TRUE(writeBmp(path, width, height, rgb.data()));
+    return path;
+  }
+
+  int run(Script& s, const std::string& imagePath, const std::string& textureName, int entryIndex) {
+    script = &s;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, tick);
+    const int result = convertImageFile(nullptr, GetModuleHandleA(nullptr), imagePath, textureName, entryIndex);
+    KillTimer(nullptr, timer);
+    script = nullptr;
+    EXPECT_FALSE(s.timedOut) << "a window stayed open that the script did not expect";
+    EXPECT_EQ(s.next, s.steps.size()) << "not every expected window appeared";
+    return result;
+  }
+
+  // Width and height of a written texture, or (0, 0) when there is none.
+  std::pair<int, int> textureSize(const std::string& name) const {
+    if (!test::fileExists(dir.path(name))) return {0, 0};
+    const std::vector<uint8_t> bytes = test::readFile(dir.path(name));
+    if (bytes.size() < 20) return {-1, -1};
+    return {bytes[16] | bytes[17] << 8, bytes[18] | bytes[19] << 8};
+  }
+
+  test::TempDir dir;
+  std::vector<std::pair<std::string, int>> converted;
+
+ private:
+  std::string previousWorkDir_;
+  TextureConvertedHandler previousHandler_;
+};
+
+// The whole path: the question, the dialog's proposal, a non-square choice,
+// Escape and the close box ignored, Scale.
+TEST_F(ConvertImageFile, ScaleQuestionAndDialogMakeTheChosenSize) {
+  const std::string image = writeImage("wall.bmp", 300, 200);
+  Box asked;
+  std::pair<int, int> proposed, picked;
+  std::string actual;
+  Script s;
+  s.steps = {
+      {" tesk",
+       [&](HWND box) {
+         asked = readBox(box);
+         answer(box, IDYES);
+       }},
+      {" scale picture ",
+       [&](HWND dialog) {
+         proposed = checkedSizes(dialog);
+         actual = dialogText(dialog, 7000);
+         press(dialog, 7009);  // 512 wide
+         press(dialog, 7107);  // 128 high
+         picked = checkedSizes(dialog);
+         PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+         PostMessageA(dialog, WM_CLOSE, 0, 0);
+       }},
+      // Still there after Escape and the close box.
+      {" scale picture ", [&](HWND dialog) { press(dialog, 7200); }},
+  };
+
+  EXPECT_EQ(run(s, image, "wall.vtf", -1), 1);
+  EXPECT_EQ(asked.text, question(image, 300, 200));
+  EXPECT_TRUE(asked.hasYes);
+  EXPECT_TRUE(asked.hasIcon);
+  EXPECT_EQ(proposed, std::make_pair(256, 256));
+  EXPECT_EQ(actual, "Actual Size: 300x200");
+  EXPECT_EQ(picked, std::make_pair(512, 128));
+  EXPECT_EQ(textureSize("wall.vtf"), std::make_pair(512, 128));
+  EXPECT_EQ(converted, (std::vector<std::pair<std::string, int>>{{"wall.vtf", -1}}));
+}
+
+TEST_F(ConvertImageFile, DialogProposesTheNearestPowersWithinLimits) {
+  struct Case {
+    int32_t width, height;
+    std::pair<int, int> proposed;
+  };
+  const Case cases[] = {
+      {300, 40, {256, 32}},
+      {2, 2, {4, 4}},
+      {2100, 5, {2048, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::string image = writeImage("odd.bmp", c.width, c.height);
+    std::pair<int, int> proposed;
+    std::string actual;
+    Script s;
+    s.steps = {{" tesk", [](HWND box) { answer(box, IDYES); }},
+               {" scale picture ", [&](HWND dialog) {
+                  proposed = checkedSizes(dialog);
+                  actual = dialogText(dialog, 7000);
+                  press(dialog, 7201);
+                }}};
+    EXPECT_EQ(run(s, image, "odd.vtf", -1), 0);
+    EXPECT_EQ(proposed, c.proposed);
+    EXPECT_EQ(actual, "Actual Size: " + std::to_string(c.width) + "x" + std::to_string(c.height));
+  }
+}
+
+// The ways out without a scaled texture, the unreadable image, a folder that
+// can't be written, and images the converter takes as they are (a
+// "_normal" texture name, in any letter case, makes a normal map).
+TEST_F(ConvertImageFile, AnswersAndImagesDecideWhatIsWritten) {
+  enum Kind { kOddSize, kText, kSquare, kSquareIntoMissingFolder };
+  struct Case {
+    const char* name;
+    Kind kind;
+    const char* texture;  // the image is the same name with ".bmp"
+    std::vector<Step> steps;
+    int result;
+    std::pair<int, int> size;  // (0, 0): nothing written
+    const char* boxText;       // nullptr: no box checked; "?": the scale question
+    bool normalMap;
+  };
+  Box seenBox;
+  auto record = [&](int id) {
+    return [&seenBox, id](HWND box) {
+      seenBox = readBox(box);
+      answer(box, id);
+    };
+  };
+  const Case cases[] = {
+      {"No to the question", kOddSize, "wall.vtf", {{" tesk", record(IDNO)}}, 0, {0, 0}, "?", false},
+      {"Cancel in the dialog",
+       kOddSize,
+       "wall.vtf",
+       {{" tesk", record(IDYES)}, {" scale picture ", [](HWND dialog) { press(dialog, 7201); }}},
+       0,
+       {0, 0},
+       "?",
+       false},
+      {"not an image", kText, "wall.vtf", {{" tesk ", record(IDOK)}}, 0, {0, 0}, "", false},
+      {"folder can't be written", kSquareIntoMissingFolder, "wall.vtf", {{" tesk ", record(IDOK)}}, 0, {0, 0},
+       "ERROR -3", false},
+      {"power-of-two image", kSquare, "wall.vtf", {}, 1, {256, 256}, nullptr, false},
+      {"normal map", kSquare, "brick_NorMal.vtf", {}, 1, {256, 256}, nullptr, true},
+      {"not quite a normal map", kSquare, "brick_normalx.vtf", {}, 1, {256, 256}, nullptr, false},
+  };
+  const std::string workDir = theApp().workDir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    converted.clear();
+    seenBox = Box{};
+    const std::string texture = c.texture;
+    const std::string imageName = texture.substr(0, texture.size() - 4) + ".bmp";
+    DeleteFileA(dir.path(texture).c_str());
+    std::string image;
+    if (c.kind == kText) {
+      image = dir.path(imageName);
+      test::writeFile(image, {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', '\n'});
+    } else {
+      const bool square = c.kind != kOddSize;
+      image = writeImage(imageName, square ? 256 : 300, square ? 256 : 200);
+    }
+    theApp().workDir = c.kind == kSquareIntoMissingFolder ? dir.path("gone") : workDir;
+    Script s;
+    s.steps = c.steps;
+
+    EXPECT_EQ(run(s, image, texture, 3), c.result);
+    theApp().workDir = workDir;
+    EXPECT_EQ(textureSize(texture), c.size);
+    EXPECT_EQ(converted.size(), c.result ? 1u : 0u);
+    if (c.result) {
+      EXPECT_EQ(converted[0], std::make_pair(texture, 3));
+      const std::vector<uint8_t> bytes = test::readFile(dir.path(texture));
+      ASSERT_GE(bytes.size(), 24u);
+      EXPECT_EQ((bytes[20] & 0x80) != 0, c.normalMap);  // the normal-map flag
+    }
+    if (!c.boxText) continue;
+    const std::string expected = std::string(c.boxText) == "?"  ? question(image, 300, 200)
+                                 : std::string(c.boxText) == "" ? image + "\nCan't read image\n(Wrong file format?)"
+                                                                : c.boxText;
+    EXPECT_EQ(seenBox.text, expected);
+    // The question asks; the unreadable image warns; "ERROR" only informs.
+    EXPECT_EQ(seenBox.hasYes, std::string(c.boxText) == "?");
+    EXPECT_EQ(seenBox.hasIcon, std::string(c.boxText) != "ERROR -3");
+  }
+}
+
+}  // namespace
+}  // namespace tesk
