@@ -1,18 +1,369 @@
-// The main window procedure. So far it only ends the run: the recent
-// directories go back into tesk.cfg when the window is destroyed.
+// The main window procedure: creation, layout and painting handed to the file
+// list's view, the menu commands, the recent directories in the File menu and
+// dropped images turned into textures or into a texture's alpha channel.
 #include "shell/win32/main_window.h"
 
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "codec/convert.h"
+#include "material/content_list.h"
+#include "material/material_paths.h"
+#include "platform/platform.h"
+#include "resources/resource.h"
 #include "shell/app_config.h"
+#include "shell/drop_rules.h"
+#include "shell/file_list.h"
+#include "shell/recent_menu.h"
+#include "shell/win32/about_box.h"
+#include "shell/win32/conversion_workflow.h"
+#include "shell/win32/file_list_view.h"
 #include "shell/win32/startup.h"
 
 namespace tesk {
+namespace {
+
+constexpr const char kCaption[] = " tesk";
+constexpr int kMaxDroppedPath = 1023;
+
+// Made at creation and kept for the window's whole life.
+struct MainWindowState {
+  HINSTANCE instance = nullptr;
+  HWND window = nullptr;
+  HWND statusBar = nullptr;
+  int statusBarHeight = 0;
+};
+MainWindowState state;
+
+// The Material and Template dialogs and the view windows come with their own
+// windows; until then these keep their call sites and show nothing.
+INT_PTR runMaterialDialog(HWND /*owner*/, int /*materialIndex*/) { return 0; }
+void runTemplateDialog(HWND /*owner*/) {}
+bool isLocked(const std::string& /*path*/) { return false; }
+void closeView(const std::string& /*path*/) {}
+
+HMENU fileMenu(HWND window) { return GetSubMenu(GetMenu(window), 0); }
+
+void showWorkDir() {
+  SendMessageA(state.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(theApp().workDir.c_str()));
+}
+
+void relayout(HWND window) {
+  RECT client = {};
+  GetClientRect(window, &client);
+  relayoutFileListView(window, client.right, std::max(0, static_cast<int>(client.bottom) - state.statusBarHeight));
+}
+
+void localPathForWorkDir() { updateLocalPath(theApp().workDir, theApp().rootDir); }
+
+void insertRecentItems(HWND window) {
+  const RecentPaths& recent = theApp().recentPaths;
+  HMENU file = fileMenu(window);
+  for (int i = 0; i < recent.recentCount; ++i)
+    InsertMenuA(file, recentMenuPosition(i), MF_BYPOSITION | MF_STRING, recentMenuId(i),
+                recent.entries[static_cast<size_t>(i)].label.c_str());
+  if (recent.recentCount > 0)
+    InsertMenuA(file, recentMenuPosition(recent.recentCount), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+  DrawMenuBar(window);
+}
+
+LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
+  state.instance = create.hInstance;
+  state.window = window;
+  RECT client = {};
+  GetClientRect(window, &client);
+
+  SetScrollRange(window, SB_VERT, 0, 10, FALSE);
+  SetScrollPos(window, SB_VERT, 0, FALSE);
+  SetScrollRange(window, SB_VERT, 0, kScrollRange - 1, FALSE);
+  SCROLLINFO page = {sizeof page, SIF_PAGE, 0, 0, kScrollRange, 0, 0};
+  SetScrollInfo(window, SB_VERT, &page, TRUE);
+
+  // The status bar class lives in the common controls.
+  InitCommonControls();
+  state.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr,
+                                    state.instance, nullptr);
+  RECT bar = {};
+  GetWindowRect(state.statusBar, &bar);
+  state.statusBarHeight = bar.bottom - bar.top;
+  createFileListView(window);
+  showWorkDir();
+
+  localPathForWorkDir();
+  refreshFileListView(window);
+  relayoutFileListView(window, client.right, std::max(0, static_cast<int>(client.bottom) - state.statusBarHeight));
+  insertRecentItems(window);
+
+  // A converted texture joins the list; the view then re-lists so its
+  // thumbnail bitmaps follow the entries.
+  setTextureConvertedHandler([](const std::string& name, int entryIndex) {
+    addImageEntry(fileListView().list, name, entryIndex, theApp().workDir);
+    if (state.window) refreshFileListView(state.window);
+  });
+  return 0;
+}
+
+void setWorkDirFromBrowser(HWND window) {
+  BROWSEINFOA browse = {};
+  browse.lpszTitle = " Choose your VMT directory";
+  browse.ulFlags = BIF_NEWDIALOGSTYLE;
+  bool listAnew = true;
+  if (LPITEMIDLIST folder = SHBrowseForFolderA(&browse)) {
+    char path[MAX_PATH] = {};
+    if (SHGetPathFromIDListA(folder, path))
+      theApp().workDir = path;
+    else
+      listAnew = false;  // a shell folder with no file-system path
+    CoTaskMemFree(folder);
+  }
+  if (listAnew) {
+    SetCurrentDirectoryA(theApp().workDir.c_str());
+    showWorkDir();
+    localPathForWorkDir();
+    refreshFileListView(window);
+  }
+  InvalidateRect(window, nullptr, TRUE);
+  relayout(window);
+}
+
+void switchToRecent(HWND window, int entry) {
+  AppConfig& app = theApp();
+  app.workDir = app.recentPaths.entries[static_cast<size_t>(entry)].path;
+  SetCurrentDirectoryA(app.workDir.c_str());
+  promoteWorkDir(window);
+  localPathForWorkDir();
+  refreshFileListView(window);
+  showWorkDir();
+  relayout(window);
+}
+
+void saveContentList(HWND owner) {
+  AppConfig& app = theApp();
+  char file[260] = {};
+  std::snprintf(file, sizeof file, "%s\\temp.txt", app.workDir.c_str());
+  OPENFILENAMEA request = {};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = owner;
+  request.lpstrFilter = "content (*.txt)\0*.txt\0";
+  request.nFilterIndex = 1;
+  request.lpstrFile = file;
+  request.nMaxFile = sizeof file;
+  request.lpstrTitle = " save content list for bspzip ";
+  request.lpstrDefExt = "txt";
+  request.Flags = OFN_EXPLORER | OFN_NONETWORKBUTTON | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetSaveFileNameA(&request)) return;
+  localPathForWorkDir();
+  if (request.nFilterIndex != 1) {
+    showMessage(nullptr, "other index", "ERROR", kMsgOk);
+    return;
+  }
+  const FileList& list = fileListView().list;
+  ContentFiles files;
+  for (const MaterialEntry& material : list.materials) files.materials.push_back(material.fileName);
+  for (const ImageEntry& image : list.images) files.textures.push_back(image.fileName);
+  const CursorToken previous = showWaitCursor();
+  // A file that can't be written ends the command without a message.
+  writeContentList(file, files, app.workDir, localPath);
+  restoreCursor(previous);
+}
+
+void onCommand(HWND window, int id) {
+  switch (id) {
+    case IDM_SET_WORKDIR:
+      setWorkDirFromBrowser(window);
+      return;
+    case IDM_NEW_MATERIAL:
+      if (runMaterialDialog(window, -1)) promoteWorkDir(window);
+      InvalidateRect(window, nullptr, TRUE);
+      return;
+    case IDM_EXIT:
+      PostMessageA(window, WM_CLOSE, 0, 0);
+      return;
+    case IDM_SAVE_CONTENT_LIST:
+      saveContentList(window);
+      return;
+    case IDM_VIEW_IMAGE:
+    case IDM_VIEW_MATERIAL: {
+      HMENU menu = GetMenu(window);
+      CheckMenuItem(menu, IDM_VIEW_IMAGE, id == IDM_VIEW_IMAGE ? MF_CHECKED : MF_UNCHECKED);
+      CheckMenuItem(menu, IDM_VIEW_MATERIAL, id == IDM_VIEW_MATERIAL ? MF_CHECKED : MF_UNCHECKED);
+      InvalidateRect(window, nullptr, TRUE);
+      return;
+    }
+    case IDM_TEMPLATE:
+      runTemplateDialog(window);
+      return;
+    case IDM_ABOUT:
+      showAbout(window);
+      return;
+    case IDM_INTRODUCTION:
+      openHelp(window);
+      return;
+  }
+  const int entry = recentEntryForCommand(id, theApp().recentPaths.recentCount);
+  if (entry >= 0) {
+    switchToRecent(window, entry);
+    return;
+  }
+  MessageBeep(1);
+}
+
+bool ask(HWND window, const std::string& format, const std::string& name) {
+  char text[1300] = {};
+  std::snprintf(text, sizeof text, format.c_str(), name.c_str());
+  return showMessage(window, text, kCaption, kMsgYesNo | kIconQuestion) == kAnswerYes;
+}
+
+constexpr const char kCloseViewQuestion[] = "File '%s' exists.\nClose view window and overwrite file?";
+
+std::string droppedPath(HDROP drop, UINT i) {
+  char path[kMaxDroppedPath + 1] = {};
+  DragQueryFileA(drop, i, path, sizeof path);
+  return path;
+}
+
+std::string entryPath(const ImageEntry& entry) { return entry.directory + "\\" + entry.fileName; }
+
+// One dropped image made into a texture, after the overwrite question when
+// the list already shows a texture of that name.
+void convertDropped(HWND window, const std::string& path) {
+  const std::string name = droppedTextureName(path);
+  const int k = findImageEntry(fileListView().list, name);
+  if (k >= 0) {
+    const ImageEntry& entry = fileListView().list.images[static_cast<size_t>(k)];
+    if (entry.locked || isLocked(entryPath(entry))) {
+      if (!ask(window, kCloseViewQuestion, name)) return;
+      closeView(entryPath(entry));
+    } else if (!ask(window, "File '%s' exists.\nOverwrite?", name)) {
+      return;
+    }
+  }
+  convertImageFile(window, state.instance, path, name, k);
+}
+
+}  // namespace
+
+void promoteWorkDir(HWND window) {
+  RecentPaths& recent = theApp().recentPaths;
+  const int countBefore = recent.recentCount;
+  const RecentMenuEdit edit = recentMenuEdit(promoteRecentPaths(recent, theApp().workDir), countBefore);
+  if (edit.relabelThrough < 0) return;
+  HMENU file = fileMenu(window);
+  if (edit.insertSeparator) InsertMenuA(file, recentMenuPosition(0), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+  if (edit.insertPosition >= 0)
+    InsertMenuA(file, edit.insertPosition, MF_BYPOSITION | MF_STRING, recentMenuId(countBefore), "");
+  for (int p = 0; p <= edit.relabelThrough; ++p)
+    ModifyMenuA(file, recentMenuPosition(p), MF_BYPOSITION | MF_STRING, recentMenuId(p),
+                recent.entries[static_cast<size_t>(p)].label.c_str());
+  DrawMenuBar(window);
+}
+
+void openHelp(HWND owner) {
+  char page[1300] = {};
+  std::snprintf(page, sizeof page, "%s\\tesk.htm", theApp().programDir.c_str());
+  ShellExecuteA(owner, "open", page, nullptr, nullptr, 0);
+}
+
+void onDropFiles(HWND window, HDROP drop) {
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  SetForegroundWindow(window);
+  promoteWorkDir(window);
+
+  POINT point = {};
+  DragQueryPoint(drop, &point);
+  FileList& list = fileListView().list;
+  const FileListLayout& layout = fileListView().layout;
+  const int index = hitTestCell(layout, list.entryCount(), point.x, point.y + layout.scrollOffset);
+
+  const int target = alphaDropTarget(list, index, static_cast<int>(count));
+  if (target >= 0) {
+    const std::string path = droppedPath(drop, 0);
+    DragFinish(drop);
+    const ImageEntry& entry = list.images[static_cast<size_t>(target)];
+    if (entry.locked || isLocked(entryPath(entry))) {
+      if (!ask(window, kCloseViewQuestion, entry.fileName)) return;
+      closeView(entryPath(entry));
+    }
+    const std::optional<std::vector<uint8_t>> alpha = alphaFromImage(path, entry.width, entry.height);
+    if (!alpha) {
+      // Not an image: the conversion reports it, and the list is laid out
+      // as after any conversion.
+      convertDropped(window, path);
+      relayout(window);
+      InvalidateRect(window, nullptr, TRUE);
+      return;
+    }
+    if (!ask(window, "Add Alpha Channel to\n%s?", entry.fileName)) return;
+    // The file name is relative to the working directory, the current one.
+    addAlphaVTF(entry.fileName, entry.width, entry.height, alpha->data());
+    return;
+  }
+
+  for (UINT i = 0; i < count; ++i) convertDropped(window, droppedPath(drop, i));
+  DragFinish(drop);
+  relayout(window);
+  InvalidateRect(window, nullptr, TRUE);
+}
 
 LRESULT CALLBACK mainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CREATE:
+      return onCreate(window, *reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_DESTROY:
       // A file that can't be written is left as it was; the run still ends.
       saveConfig(theApp());
+      setTextureConvertedHandler({});
+      state = MainWindowState{};
       PostQuitMessage(0);
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_SIZE:
+      SendMessageA(state.statusBar, WM_SIZE, wParam, lParam);
+      relayoutFileListView(window, LOWORD(lParam),
+                           std::max(0, static_cast<int>(HIWORD(lParam)) - state.statusBarHeight));
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      paintFileListView(window, dc);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_TIMER:
+      timerFileListView(window);
+      return 0;
+    case WM_NCHITTEST: {
+      // Every pointer move passes here, over the list and the status bar alike.
+      POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ScreenToClient(window, &point);
+      mouseMoveFileListView(window, point.x, point.y);
+      break;
+    }
+    case WM_VSCROLL:
+      scrollFileListView(window, wParam);
+      return 0;
+    case WM_MOUSEWHEEL:
+      wheelFileListView(window, GET_WHEEL_DELTA_WPARAM(wParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+      clickFileListView(window, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      doubleClickFileListView(window, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+      return 0;
+    case WM_DROPFILES:
+      onDropFiles(window, reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case WM_COMMAND:
+      onCommand(window, LOWORD(wParam));
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

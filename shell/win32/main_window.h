@@ -1,7 +1,10 @@
-// The main window: its class name, its title and its window procedure.
+// The main window: its class name, its title, its window procedure and the
+// operations the file list and the view windows call back into.
 #pragma once
 
 #include <windows.h>
+// windows.h first: shellapi.h relies on its definitions.
+#include <shellapi.h>
 
 namespace tesk {
 
@@ -9,5 +12,16 @@ inline constexpr char kMainClassName[] = "rarudiv";
 inline constexpr char kMainTitle[] = " tesk version 3.6 (beta-3')";
 
 LRESULT CALLBACK mainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Makes workDir the first recent directory and mirrors the change in the
+// File menu of `window`. Called whenever the user does work in workDir.
+void promoteWorkDir(HWND window);
+
+// Shell-opens tesk.htm of the program folder, hidden; the result is not
+// looked at.
+void openHelp(HWND owner);
+
+// Handles files dropped on the main window and releases the drop.
+void onDropFiles(HWND window, HDROP drop);
 
 }  // namespace tesk

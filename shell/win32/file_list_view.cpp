@@ -1,0 +1,290 @@
+// The file list drawn with GDI through an off-screen bitmap, and the main
+// window's mouse, scroll and timer events on it. The rules live in the core.
+#include "shell/win32/file_list_view.h"
+
+#include <commctrl.h>
+
+#include <cctype>
+#include <string>
+
+#include "shell/file_list.h"
+#include "shell/win32/pictures_win32.h"
+#include "shell/win32/startup.h"
+
+namespace tesk {
+namespace {
+
+FileListView view;
+
+constexpr COLORREF kLabelColour = RGB(200, 200, 230);
+constexpr COLORREF kBackgroundGrey = RGB(128, 128, 128);
+
+std::vector<char> logicalDrives() {
+  std::vector<char> letters;
+  char buffer[512] = {};
+  const DWORD length = GetLogicalDriveStringsA(sizeof buffer, buffer);
+  if (length == 0 || length > sizeof buffer) return letters;
+  for (const char* drive = buffer; *drive; drive += lstrlenA(drive) + 1)
+    letters.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*drive))));
+  return letters;
+}
+
+// A 64 x 64, 32-bit bitmap of the preview's pixels; without pixels it is
+// mid-grey, the colour a preview shows around a small texture.
+HBITMAP makeThumbnail(const std::vector<uint8_t>& pixels) {
+  if (pixels.size() == kThumbnailBytes) return CreateBitmap(kThumbnailSide, kThumbnailSide, 1, 32, pixels.data());
+  std::vector<uint8_t> grey(kThumbnailBytes, 128);
+  return CreateBitmap(kThumbnailSide, kThumbnailSide, 1, 32, grey.data());
+}
+
+void deleteThumbnails() {
+  for (HBITMAP bitmap : view.materialThumbnails)
+    if (bitmap) DeleteObject(bitmap);
+  for (HBITMAP bitmap : view.imageThumbnails)
+    if (bitmap) DeleteObject(bitmap);
+  view.materialThumbnails.clear();
+  view.imageThumbnails.clear();
+}
+
+void copyBitmap(HDC target, int x, int y, HDC source, HBITMAP bitmap) {
+  if (!bitmap) return;
+  HGDIOBJ old = SelectObject(source, bitmap);
+  BitBlt(target, x, y, kThumbnailSide, kThumbnailSide, source, 0, 0, SRCCOPY);
+  SelectObject(source, old);
+}
+
+// A box filled with the label colour and outlined with the thin pen, and
+// its text inside, transparent, from the top left.
+void drawTextBox(HDC dc, const CellRect& box, const CellRect& textArea, const std::string& text) {
+  HBRUSH fill = CreateSolidBrush(kLabelColour);
+  HGDIOBJ oldBrush = SelectObject(dc, fill);
+  if (view.thinPen) SelectObject(dc, view.thinPen);
+  Rectangle(dc, box.left, box.top, box.right, box.bottom);
+  SelectObject(dc, oldBrush);
+  DeleteObject(fill);
+  if (view.listFont) SelectObject(dc, view.listFont);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  RECT area = {textArea.left, textArea.top, textArea.right, textArea.bottom};
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_LEFT | DT_TOP | DT_NOPREFIX);
+}
+
+void paintCells(HDC dc) {
+  HDC source = CreateCompatibleDC(dc);
+  const int columns = view.layout.columns;
+  const int scroll = view.layout.scrollOffset;
+  const int folders = view.list.folderCount();
+  const int materials = view.list.materialCount();
+  for (int index = 0; index < view.list.entryCount(); ++index) {
+    const int x = cellX(index, columns);
+    const int y = cellY(index, columns, scroll);
+    if (index < folders) {
+      drawPicture(dc, x + kThumbnailOffset, y + kThumbnailOffset, folderPicture());
+      const std::string& name = view.list.folders[static_cast<size_t>(index)].name;
+      const std::string label = name.size() >= 2 ? name.substr(1, name.size() - 2) : name;
+      drawTextBox(dc, labelRect(x, y), labelTextRect(x, y), label);
+    } else if (index < folders + materials) {
+      const size_t k = static_cast<size_t>(index - folders);
+      if (k < view.materialThumbnails.size())
+        copyBitmap(dc, x + kThumbnailOffset, y + kThumbnailOffset, source, view.materialThumbnails[k]);
+      drawPicture(dc, x + kBadgeX, y + kBadgeY, materialBadge());
+    } else {
+      const size_t k = static_cast<size_t>(index - folders - materials);
+      if (view.list.images[k].selected) {
+        const CellRect frame = selectionFrameRect(x, y);
+        if (view.selectionPen) SelectObject(dc, view.selectionPen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+        Rectangle(dc, frame.left, frame.top, frame.right, frame.bottom);
+        SelectObject(dc, oldBrush);
+        if (view.thinPen) SelectObject(dc, view.thinPen);
+      }
+      if (k < view.imageThumbnails.size())
+        copyBitmap(dc, x + kThumbnailOffset, y + kThumbnailOffset, source, view.imageThumbnails[k]);
+    }
+  }
+  DeleteDC(source);
+}
+
+void paintHoverBox(HDC dc) {
+  const std::optional<std::string> text = hoverText(view.list, view.layout, view.hover);
+  if (!text) return;
+  const int index = hitTestCell(view.layout, view.list.entryCount(), view.hover.x, view.hover.y);
+  const CellRect box = hoverBoxRect(index, view.layout.columns, view.layout.scrollOffset);
+  const CellRect area = {box.left + 4, box.top + 1, box.right - 4, box.bottom - 1};
+  drawTextBox(dc, box, area, *text);
+}
+
+void afterScroll(HWND mainWindow, std::optional<int> thumb) {
+  if (!thumb) return;
+  SetScrollPos(mainWindow, SB_VERT, *thumb, TRUE);
+  InvalidateRect(mainWindow, nullptr, TRUE);
+}
+
+void showWorkDir(HWND mainWindow) {
+  // The status bar belongs to the main window; its first part shows the path.
+  if (HWND statusBar = FindWindowExA(mainWindow, nullptr, STATUSCLASSNAMEA, nullptr))
+    SendMessageA(statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(theApp().workDir.c_str()));
+}
+
+// Call sites of the windows that are not built yet: the texture view and the
+// Material dialog. Each reports that nothing was opened.
+bool openTextureView(HWND /*mainWindow*/, int /*imageNumber*/) { return false; }
+int runMaterialDialog(HWND /*mainWindow*/, int /*materialNumber*/) { return 0; }
+// The content list's local path follows the working directory once it exists.
+void updateLocalPathPending() {}
+
+void openFolder(HWND mainWindow, const std::string& entry) {
+  std::string& workDir = theApp().workDir;
+  if (workDir.empty()) {
+    workDir = entry.substr(1, entry.size() - 2);
+    SetCurrentDirectoryA(workDir.c_str());
+  } else if (workDir.size() <= 3 && entry == "[..]") {
+    // The drive list: the current directory stays where it was.
+    workDir.clear();
+  } else {
+    const std::string target = workDir + "\\" + entry.substr(1, entry.size() - 2);
+    SetCurrentDirectoryA(target.c_str());
+    // Reading it back resolves ".." and doubled backslashes, and keeps the
+    // old directory when the change failed.
+    char current[MAX_PATH + 1] = {};
+    const DWORD length = GetCurrentDirectoryA(sizeof current, current);
+    if (length > 0 && length < sizeof current) workDir = current;
+    showWorkDir(mainWindow);
+  }
+  updateLocalPathPending();
+  refreshFileListView(mainWindow);
+}
+
+}  // namespace
+
+FileListView& fileListView() { return view; }
+
+void resetFileListView() {
+  deleteThumbnails();
+  if (view.selectionPen) DeleteObject(view.selectionPen);
+  if (view.thinPen) DeleteObject(view.thinPen);
+  if (view.listFont) DeleteObject(view.listFont);
+  view = FileListView{};
+}
+
+void createFileListView(HWND mainWindow) {
+  resetFileListView();
+  SetTimer(mainWindow, kHoverTimerId, 200, nullptr);
+  view.listFont = CreateFontA(14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+  view.selectionPen = CreatePen(PS_SOLID, 6, RGB(255, 255, 0));
+  view.thinPen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+}
+
+void relayoutFileListView(HWND mainWindow, int clientWidth, int listHeight) {
+  InvalidateRect(mainWindow, nullptr, TRUE);
+  const int page = relayoutFileList(view.layout, clientWidth, listHeight, 0, view.list.entryCount());
+  SCROLLINFO info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = kScrollRange - 1;
+  info.nPage = static_cast<UINT>(page);
+  info.nPos = 0;
+  SetScrollInfo(mainWindow, SB_VERT, &info, TRUE);
+}
+
+void refreshFileListView(HWND mainWindow) {
+  FileListPlatform platform;
+  platform.listDrives = logicalDrives;
+  // Until view windows exist no texture is shown in one, so none is locked.
+  refreshFileList(view.list, theApp().workDir, platform);
+  deleteThumbnails();
+  for (const MaterialEntry& entry : view.list.materials)
+    view.materialThumbnails.push_back(entry.hasThumbnail ? makeThumbnail(entry.thumbnail) : nullptr);
+  for (const ImageEntry& entry : view.list.images) view.imageThumbnails.push_back(makeThumbnail(entry.thumbnail));
+  relayoutFileListView(mainWindow, view.layout.clientWidth, view.layout.listHeight);
+}
+
+void paintFileListView(HWND mainWindow, HDC dc) {
+  RECT client = {};
+  GetClientRect(mainWindow, &client);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  if (width <= 0 || height <= 0) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  HGDIOBJ oldPen = SelectObject(memory, view.thinPen ? view.thinPen : GetStockObject(BLACK_PEN));
+  HGDIOBJ oldFont = SelectObject(memory, GetStockObject(SYSTEM_FONT));
+  // The class brush shows between the cells.
+  HBRUSH background = reinterpret_cast<HBRUSH>(GetClassLongPtrA(mainWindow, GCLP_HBRBACKGROUND));
+  HBRUSH grey = background ? nullptr : CreateSolidBrush(kBackgroundGrey);
+  RECT all = {0, 0, width, height};
+  FillRect(memory, &all, background ? background : grey);
+  if (grey) DeleteObject(grey);
+
+  paintCells(memory);
+  BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+
+  SelectObject(memory, oldFont);
+  SelectObject(memory, oldPen);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+
+  if (view.hover.visible) {
+    const int saved = SaveDC(dc);
+    paintHoverBox(dc);
+    RestoreDC(dc, saved);
+  }
+}
+
+void scrollFileListView(HWND mainWindow, WPARAM wParam) {
+  ScrollRequest request = ScrollRequest::Other;
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: request = ScrollRequest::LineUp; break;
+    case SB_LINEDOWN: request = ScrollRequest::LineDown; break;
+    case SB_PAGEUP: request = ScrollRequest::PageUp; break;
+    case SB_PAGEDOWN: request = ScrollRequest::PageDown; break;
+    case SB_THUMBPOSITION: request = ScrollRequest::ThumbPosition; break;
+    case SB_THUMBTRACK: request = ScrollRequest::ThumbTrack; break;
+  }
+  afterScroll(mainWindow, scrollFileList(view.layout, request, HIWORD(wParam)));
+}
+
+void wheelFileListView(HWND mainWindow, int delta) { afterScroll(mainWindow, wheelFileList(view.layout, delta)); }
+
+void clickFileListView(HWND mainWindow, int x, int y) {
+  clickFileList(view.list, view.layout, x, y);
+  InvalidateRect(mainWindow, nullptr, TRUE);
+}
+
+void doubleClickFileListView(HWND mainWindow, int x, int y) {
+  const int index = hitTestCell(view.layout, view.list.entryCount(), x, y + view.layout.scrollOffset);
+  view.layout.selectedIndex = index;
+  if (index < 0) return;
+  const int folders = view.list.folderCount();
+  const int materials = view.list.materialCount();
+  if (index >= folders + materials) {
+    const int k = index - folders - materials;
+    ImageEntry& entry = view.list.images[static_cast<size_t>(k)];
+    // A texture already shown in a view opens nothing.
+    if (!entry.locked && openTextureView(mainWindow, k)) entry.locked = 1;
+  } else if (index >= folders) {
+    runMaterialDialog(mainWindow, index - folders);
+    InvalidateRect(mainWindow, nullptr, TRUE);
+  } else {
+    openFolder(mainWindow, view.list.folders[static_cast<size_t>(index)].name);
+  }
+}
+
+void mouseMoveFileListView(HWND /*mainWindow*/, int x, int y) {
+  hoverPointerMoved(view.hover, x, y, view.layout.scrollOffset);
+}
+
+void timerFileListView(HWND mainWindow) {
+  if (hoverTick(view.hover)) InvalidateRect(mainWindow, nullptr, TRUE);
+}
+
+int selectedTextureIndex() {
+  for (int k = 0; k < view.list.imageCount(); ++k)
+    if (view.list.images[static_cast<size_t>(k)].selected) return k;
+  return -1;
+}
+
+}  // namespace tesk

@@ -1,0 +1,299 @@
+// The main window procedure under Wine: real drops (an HDROP in global
+// memory) with the overwrite and alpha questions, the recent directories in
+// the File menu, the content list through the real save dialog, and Exit.
+#include "shell/win32/main_window.h"
+
+#include <windows.h>
+// After windows.h: DROPFILES needs its types.
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codec/vtf_read.h"
+#include "imagefiles/bmp.h"
+#include "shell/app_config.h"
+#include "shell/win32/file_list_view.h"
+#include "shell/win32/startup.h"
+#include "tests/support/test_support.h"
+
+namespace tesk {
+namespace {
+
+constexpr char kClass[] = "tesk_main_window_test";
+
+// Sends WM_DROPFILES with a DROPFILES block naming `paths`, dropped at (x, y).
+void dropFiles(HWND window, const std::vector<std::string>& paths, int x, int y) {
+  size_t names = 1;
+  for (const std::string& path : paths) names += path.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names);
+  auto* block = static_cast<DROPFILES*>(GlobalLock(memory));
+  block->pFiles = sizeof(DROPFILES);
+  block->pt = {x, y};
+  char* out = reinterpret_cast<char*>(block + 1);
+  for (const std::string& path : paths) {
+    lstrcpyA(out, path.c_str());
+    out += path.size() + 1;
+  }
+  GlobalUnlock(memory);
+  SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+std::string menuText(HMENU menu, int position) {
+  char text[256] = {};
+  GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = program.path("materials\\mymap");
+    std::filesystem::create_directories(work);
+    for (const char* name : {"a", "b", "c"}) std::filesystem::create_directories(program.path(name));
+    test::writeFile(program.path("tesk.cfg"), {});
+    writeConfig({});
+  }
+  void TearDown() override {
+    if (IsWindow(window)) DestroyWindow(window);
+    // Destroying posts the quit message; it must not end a later loop.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    UnregisterClassA(kClass, GetModuleHandleA(nullptr));
+    SetCurrentDirectoryA(previousDir.c_str());
+  }
+
+  void writeConfig(const std::vector<std::string>& recent) {
+    std::string text = "\"tesk\"\r\n{\r\n";
+    for (const std::string& path : recent) text += "\t\"WorkingDirectory\" \"" + path + "\"\r\n";
+    text += "}\r\n";
+    test::writeFile(program.path("tesk.cfg"), std::vector<uint8_t>(text.begin(), text.end()));
+  }
+
+  // Loads tesk.cfg as start-up does, then makes the window in `dir`.
+  void open(const std::string& dir) {
+    AppConfig& app = theApp();
+    app = AppConfig{};
+    app.programDir = program.dir().string();
+    ASSERT_TRUE(loadConfig(app));
+    app.workDir = dir;
+    SetCurrentDirectoryA(dir.c_str());
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = mainWndProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    wc.lpszMenuName = "rarudiv";
+    wc.lpszClassName = kClass;
+    RegisterClassExA(&wc);
+    window = CreateWindowExA(WS_EX_ACCEPTFILES, kClass, kMainTitle, WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0, 0, 366, 240,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+  }
+
+  std::string writeImage(const std::string& name, uint8_t seed, int32_t side = 16) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(side) * side * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * seed);
+    const std::string path = images.path(name);
+    EXPECT_TRUE(writeBmp(path, side, side, rgb.data()));
+    return path;
+  }
+
+  std::string texture(const std::string& name) const { return work + "\\" + name; }
+
+  std::vector<std::string> listedTextures() const {
+    std::vector<std::string> names;
+    for (const ImageEntry& entry : fileListView().list.images) names.push_back(entry.fileName);
+    return names;
+  }
+
+  // The centre of image entry k's cell, in client coordinates.
+  POINT cellCentre(int k) const {
+    const FileListView& view = fileListView();
+    const int index = view.list.folderCount() + view.list.materialCount() + k;
+    return {cellX(index, view.layout.columns) + 40, cellY(index, view.layout.columns, view.layout.scrollOffset) + 40};
+  }
+
+  test::TempDir program;
+  test::TempDir images;
+  std::string work;
+  HWND window = nullptr;
+  test::MessageRecorder recorder;
+
+ private:
+  std::string previousDir = std::filesystem::current_path().string();
+};
+
+constexpr unsigned kQuestion = kMsgYesNo | kIconQuestion;
+
+TEST_F(MainWindow, DroppedImagesBecomeTexturesAndListedOnesAskFirst) {
+  open(work);
+  // The first drop into an empty folder asks nothing, lists all three in
+  // order, and makes the folder the first recent directory.
+  dropFiles(window, {writeImage("wall.bmp", 3), writeImage("b.bmp", 5), writeImage("c_normal.bmp", 7)}, 5, 5);
+  EXPECT_TRUE(recorder.messages().empty());
+  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"b.vtf", "c_normal.vtf", "wall.vtf"}));
+  HMENU file = GetSubMenu(GetMenu(window), 0);
+  EXPECT_EQ(GetMenuItemID(file, 4), 1003u);
+  EXPECT_EQ(menuText(file, 4), "&1 " + work);
+  EXPECT_TRUE(GetMenuState(file, 5, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(menuText(file, 6), "E&xit");
+
+  const std::vector<uint8_t> wallBefore = test::readFile(texture("wall.vtf"));
+  const std::vector<uint8_t> bBefore = test::readFile(texture("b.vtf"));
+  recorder.answerNext(kAnswerYes);
+  recorder.answerNext(kAnswerNo);
+  dropFiles(window, {writeImage("wall.bmp", 11), writeImage("B.bmp", 13), writeImage("d.bmp", 17)}, 5, 5);
+  ASSERT_EQ(recorder.messages().size(), 2u);
+  const std::vector<std::pair<std::string, std::string>> asked = {{"File 'wall.vtf' exists.\nOverwrite?", " tesk"},
+                                                                  {"File 'B.vtf' exists.\nOverwrite?", " tesk"}};
+  for (size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_EQ(recorder.messages()[i].text, asked[i].first);
+    EXPECT_EQ(recorder.messages()[i].caption, asked[i].second);
+    EXPECT_EQ(recorder.messages()[i].style, kQuestion);
+  }
+  EXPECT_NE(test::readFile(texture("wall.vtf")), wallBefore);  // Yes
+  EXPECT_EQ(test::readFile(texture("b.vtf")), bBefore);        // No: skipped
+  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"b.vtf", "c_normal.vtf", "d.vtf", "wall.vtf"}));
+  // The menu item is not doubled by a second drop in the same folder.
+  EXPECT_EQ(GetMenuItemCount(file), 7);
+}
+
+TEST_F(MainWindow, OneImageDroppedOnTheSelectedTextureBecomesItsAlpha) {
+  open(work);
+  dropFiles(window, {writeImage("wall.bmp", 3), writeImage("x.bmp", 5)}, 5, 5);
+  ASSERT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "x.vtf"}));
+  ASSERT_EQ(loadVTFpreview(texture("wall.vtf"))->alpha, 0);
+  const std::string mask = writeImage("mask.bmp", 9, 8);  // scaled up to the texture's 16 x 16
+
+  // Onto a texture that was not clicked first, the image is converted.
+  const POINT x = cellCentre(1);
+  dropFiles(window, {mask}, x.x, x.y);
+  EXPECT_TRUE(recorder.messages().empty());
+  ASSERT_EQ(listedTextures(), (std::vector<std::string>{"mask.vtf", "wall.vtf", "x.vtf"}));
+
+  const POINT wall = cellCentre(1);
+  SendMessageA(window, WM_LBUTTONDOWN, 0, MAKELPARAM(wall.x, wall.y));
+  ASSERT_TRUE(fileListView().list.images[1].selected);
+  const std::vector<uint8_t> before = test::readFile(texture("wall.vtf"));
+  for (int answer : {kAnswerNo, kAnswerYes}) {
+    recorder.clear();
+    recorder.answerNext(answer);
+    dropFiles(window, {mask}, wall.x, wall.y);
+    ASSERT_EQ(recorder.messages().size(), 1u);
+    EXPECT_EQ(recorder.messages()[0].text, "Add Alpha Channel to\nwall.vtf?");
+    EXPECT_EQ(recorder.messages()[0].caption, " tesk");
+    EXPECT_EQ(recorder.messages()[0].style, kQuestion);
+    if (answer == kAnswerNo) {
+      EXPECT_EQ(test::readFile(texture("wall.vtf")), before);
+    }
+  }
+  EXPECT_EQ(loadVTFpreview(texture("wall.vtf"))->alpha, 1);
+
+  // Two files on the selected texture convert both instead.
+  recorder.clear();
+  dropFiles(window, {writeImage("y.bmp", 3), writeImage("z.bmp", 5)}, wall.x, wall.y);
+  EXPECT_TRUE(recorder.messages().empty());
+  EXPECT_TRUE(test::fileExists(texture("y.vtf")));
+  EXPECT_TRUE(test::fileExists(texture("z.vtf")));
+}
+
+TEST_F(MainWindow, RecentDirectoriesRotateAndTheMenuIdsFollow) {
+  const std::string a = program.path("a"), b = program.path("b"), c = program.path("c");
+  writeConfig({a, b, c});
+  open(a);
+  HMENU file = GetSubMenu(GetMenu(window), 0);
+  auto expectMenu = [&](const std::vector<std::string>& order, const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(GetMenuItemCount(file), 5 + static_cast<int>(order.size()) + 1);
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+      EXPECT_EQ(GetMenuItemID(file, 4 + i), static_cast<UINT>(1003 + i));
+      EXPECT_EQ(menuText(file, 4 + i), "&" + std::to_string(i + 1) + " " + order[static_cast<size_t>(i)]);
+    }
+    EXPECT_TRUE(GetMenuState(file, 4 + static_cast<int>(order.size()), MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(menuText(file, 5 + static_cast<int>(order.size())), "E&xit");
+  };
+  expectMenu({a, b, c}, "at creation");
+
+  SendMessageA(window, WM_COMMAND, 1005, 0);
+  EXPECT_EQ(theApp().workDir, c);
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), c));
+  expectMenu({c, a, b}, "third chosen");
+  SendMessageA(window, WM_COMMAND, 1003, 0);
+  expectMenu({c, a, b}, "first chosen: nothing moves");
+
+  // A fourth directory fills the list; a fifth drops the oldest.
+  for (const char* name : {"d", "e"}) {
+    std::filesystem::create_directories(program.path(name));
+    theApp().workDir = program.path(name);
+    promoteWorkDir(window);
+  }
+  expectMenu({program.path("e"), program.path("d"), c, a}, "two more");
+  // An id past the list is no recent item: it only beeps.
+  SendMessageA(window, WM_COMMAND, 1007 + 100, 0);
+  EXPECT_EQ(theApp().workDir, program.path("e"));
+
+  // Exit writes the list back through the close message.
+  SendMessageA(window, WM_COMMAND, 1002, 0);
+  MSG msg;
+  while (IsWindow(window) && GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  EXPECT_FALSE(IsWindow(window));
+  const std::vector<uint8_t> cfg = test::readFile(program.path("tesk.cfg"));
+  const std::string text(cfg.begin(), cfg.end());
+  EXPECT_NE(text.find(program.path("e")), std::string::npos);
+  EXPECT_EQ(text.find(b), std::string::npos) << text;
+}
+
+// The save dialog is found by its title while it runs and Save pressed: the
+// suggested temp.txt exists, as the dialog requires.
+struct SaveDialogDriver {
+  int ticks = 0;
+  bool found = false;
+};
+SaveDialogDriver* driver = nullptr;
+
+void CALLBACK pressSave(HWND, UINT, UINT_PTR, DWORD) {
+  if (!driver || driver->found) return;
+  ++driver->ticks;
+  if (HWND dialog = FindWindowA("#32770", " save content list for bspzip ")) {
+    driver->found = true;
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  } else if (driver->ticks > 300) {
+    driver->found = true;  // give up; the test then fails on the file
+    if (HWND any = FindWindowA("#32770", nullptr)) PostMessageA(any, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+TEST_F(MainWindow, SaveContentListWritesThePairsOfTheListedFiles) {
+  open(work);
+  dropFiles(window, {writeImage("wall.bmp", 3)}, 5, 5);
+  const std::string brick =
+      "\"LightmappedGeneric\"\r\n{\r\n\t\"$basetexture\" "
+      "\"mymap/wall\"\r\n}\r\n";
+  test::writeFile(texture("brick.vmt"), std::vector<uint8_t>(brick.begin(), brick.end()));
+  refreshFileListView(window);
+  test::writeFile(texture("temp.txt"), {'o', 'l', 'd'});
+
+  SaveDialogDriver seen;
+  driver = &seen;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, pressSave);
+  SendMessageA(window, WM_COMMAND, 1007, 0);
+  KillTimer(nullptr, timer);
+  driver = nullptr;
+  EXPECT_TRUE(seen.found);
+
+  const std::vector<uint8_t> written = test::readFile(texture("temp.txt"));
+  EXPECT_EQ(std::string(written.begin(), written.end()), "materials\\mymap\\brick.vmt\r\n" + work + "\\brick.vmt\r\n" +
+                                                             "materials\\mymap\\wall.vtf\r\n" + work +
+                                                             "\\wall.vtf\r\n");
+}
+
+}  // namespace
+}  // namespace tesk
