@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# Renders screenshots of tesk's main window for a person to look at: builds a
-# sample working directory (two folders, textures converted from the shared
-# corpus images, one material), starts build/windows/shell/tesk.exe under
-# Wine in a virtual X display from a temporary program folder whose tesk.cfg
-# names that directory, and writes PNG files (ImageMagick's import of the
-# root window) into build/screenshots/. Needs the windows build and the
-# native tesk-cli (build/native); run from anywhere: scripts/screenshots.sh
+# Renders screenshots of tesk for a person to look at: builds a sample
+# working directory (two folders, textures converted from the shared corpus
+# images, one material), starts build/windows/shell/tesk.exe under Wine in a
+# virtual X display from a temporary program folder whose tesk.cfg names that
+# directory, and writes PNG files (ImageMagick's import of the root window)
+# into build/screenshots/: main_window.png (the whole display), and, cropped
+# to their windows, hover_box.png (the pointer resting on a texture) and
+# scale_dialog.png (the scale dialog for a 300x200 image).
+# build/windows/tools/screenshot_driver.exe puts tesk into those states.
+# Needs the windows build and the native tesk-cli (build/native); run from
+# anywhere: scripts/screenshots.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 out=$repo/build/screenshots
 exe=$repo/build/windows/shell/tesk.exe
+driver=$repo/build/windows/tools/screenshot_driver.exe
 cli=$repo/build/native/cli/tesk-cli
 corpus=$repo/../shared/corpus/images
 
 [ -f "$exe" ] || { echo "no $exe: build the windows build first" >&2; exit 1; }
+[ -f "$driver" ] || { echo "no $driver: build the windows build first" >&2; exit 1; }
 [ -x "$cli" ] || { echo "no $cli: build the native build first" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -44,10 +50,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 sampleWin=$(winepath -w "$sample")
 sed '$d' "$repo/data/tesk.cfg" >"$program/tesk.cfg"
 printf '\t"WorkingDirectory"\t"%s"\n}\n' "$sampleWin" >>"$program/tesk.cfg"
-cp "$exe" "$program/"
+cp "$exe" "$driver" "$program/"
 
 # One virtual display for the whole run: start tesk, wait for its window to
-# draw, take the picture, end tesk.
+# draw, take the picture; rest the pointer on the second texture (first
+# column of the second row: client point 126,126) and take the hover box;
+# end tesk; then let the driver show the scale dialog and take that. The
+# driver prints each window's rectangle, which the crops below use.
 # A Wine server left from another display would draw there: end it first.
 wineserver -k 2>/dev/null || true
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
@@ -55,8 +64,22 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   pid=$!
   sleep 8
   import -window root "$2/main_window.png"
+  wine screenshot_driver.exe hover 126 126 >"$3/hover.geometry"
+  import -window root "$3/hover_root.png"
   kill "$pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
-' _ "$program" "$out"
+  wine screenshot_driver.exe scale >"$3/scale.geometry" &
+  driverPid=$!
+  for _ in $(seq 100); do [ -s "$3/scale.geometry" ] && break; sleep 0.2; done
+  sleep 1.5
+  import -window root "$3/scale_root.png"
+  wait "$driverPid" || echo "screenshot_driver scale failed" >&2
+  wineserver -k 2>/dev/null || true
+' _ "$program" "$out" "$work"
+for shot in hover:hover_box scale:scale_dialog; do
+  geometry=$(head -n1 "$work/${shot%%:*}.geometry" | tr -d "\r")
+  [ -n "$geometry" ] || { echo "no window rectangle for ${shot#*:}" >&2; exit 1; }
+  convert "$work/${shot%%:*}_root.png" -crop "$geometry" +repage "$out/${shot#*:}.png"
+done
 echo "screenshots in $out:"
 ls "$out"

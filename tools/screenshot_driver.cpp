@@ -1,0 +1,139 @@
+// Puts tesk into a state worth a picture and prints the rectangle of the
+// window to photograph as an ImageMagick geometry (WxH+X+Y):
+//   screenshot_driver hover X Y   rests the pointer on client point (X, Y) of
+//                                 the running tesk's main window until the
+//                                 hover box shows
+//   screenshot_driver scale       shows the scale dialog for a 300x200 image
+//                                 over a window like the main one, keeps it
+//                                 open a few seconds, then presses Cancel
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "imagefiles/bmp.h"
+#include "resources/resource.h"
+#include "shell/win32/conversion_workflow.h"
+#include "shell/win32/startup.h"
+
+namespace {
+
+// Without a window manager Wine leaves a caption undrawn, so a dialog is
+// photographed by its client area; the main window keeps its menu bar.
+void printGeometry(HWND window, bool clientOnly) {
+  RECT r;
+  if (clientOnly) {
+    GetClientRect(window, &r);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  } else {
+    GetWindowRect(window, &r);
+  }
+  std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
+  std::fflush(stdout);
+}
+
+int hover(int x, int y) {
+  HWND window = nullptr;
+  for (int i = 0; i < 50 && !window; ++i) {
+    window = FindWindowA("rarudiv", nullptr);
+    if (!window) Sleep(100);
+  }
+  if (!window) {
+    std::fprintf(stderr, "no tesk main window\n");
+    return 1;
+  }
+  SetForegroundWindow(window);
+  POINT point = {x, y};
+  ClientToScreen(window, &point);
+  // Two moves, so the window sees the pointer arrive and then rest.
+  SetCursorPos(point.x - 1, point.y - 1);
+  Sleep(100);
+  SetCursorPos(point.x, point.y);
+  Sleep(1500);
+  printGeometry(window, false);
+  return 0;
+}
+
+// The scale dialog's run: answer the question, then hold the dialog open.
+int ticks = 0;
+bool dialogShown = false;
+int dialogTicks = 0;
+
+void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+  ++ticks;
+  if (HWND question = FindWindowA("#32770", " tesk")) {
+    SendMessageA(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    return;
+  }
+  if (HWND dialog = FindWindowA("#32770", " scale picture ")) {
+    if (!dialogShown) {
+      dialogShown = true;
+      printGeometry(dialog, true);
+    }
+    if (++dialogTicks == 120)  // 6 s at 50 ms
+      SendMessageA(GetDlgItem(dialog, IDC_SCALE_CANCEL), BM_CLICK, 0, 0);
+    return;
+  }
+  // Anything else, or nothing at all for too long: give up rather than hang.
+  if (ticks > 400)
+    if (HWND stray = FindWindowA("#32770", nullptr)) EndDialog(stray, 0);
+}
+
+int scale() {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  char tempPath[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, tempPath);
+  const std::string dir = std::string(tempPath) + "tesk-screenshot";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  const std::string image = dir + "\\wall.bmp";
+  const int32_t width = 300, height = 200;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      p[0] = static_cast<uint8_t>(x * 255 / width);
+      p[1] = static_cast<uint8_t>(y * 255 / height);
+      p[2] = 128;
+    }
+  if (!tesk::writeBmp(image, width, height, rgb.data())) {
+    std::fprintf(stderr, "cannot write %s\n", image.c_str());
+    return 1;
+  }
+  tesk::theApp().workDir = dir;
+
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNSHADOW + 1);
+  wc.lpszClassName = "tesk screenshot owner";
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowExA(0, wc.lpszClassName, "tesk", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 366, 240,
+                               nullptr, nullptr, instance, nullptr);
+
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, tick);
+  const int result = tesk::convertImageFile(owner, instance, image, "wall.vtf", -1);
+  KillTimer(nullptr, timer);
+  DestroyWindow(owner);
+  DeleteFileA(image.c_str());
+  DeleteFileA((dir + "\\wall.vtf").c_str());
+  RemoveDirectoryA(dir.c_str());
+  if (!dialogShown) {
+    std::fprintf(stderr, "the scale dialog did not show\n");
+    return 1;
+  }
+  return result == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "hover") == 0) return hover(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (argc == 2 && std::strcmp(argv[1], "scale") == 0) return scale();
+  std::fprintf(stderr, "usage: screenshot_driver hover X Y | scale\n");
+  return 2;
+}
