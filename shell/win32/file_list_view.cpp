@@ -1,6 +1,7 @@
 // The file list drawn with GDI through an off-screen bitmap, and the main
 // window's mouse, scroll and timer events on it. The rules live in the core.
 #include "shell/win32/file_list_view.h"
+#include "shell/win32/main_window.h"
 
 #include <commctrl.h>
 
@@ -265,8 +266,10 @@ void doubleClickFileListView(HWND mainWindow, int x, int y) {
     ImageEntry& entry = view.list.images[static_cast<size_t>(k)];
     // A texture already shown in a view opens nothing.
     if (!entry.locked && openTextureView(mainWindow, k)) entry.locked = 1;
+    // Looking at a texture counts as work in the working directory.
+    promoteWorkDir(mainWindow);
   } else if (index >= folders) {
-    runMaterialDialog(mainWindow, index - folders);
+    if (runMaterialDialog(mainWindow, index - folders)) promoteWorkDir(mainWindow);
     InvalidateRect(mainWindow, nullptr, TRUE);
   } else {
     openFolder(mainWindow, view.list.folders[static_cast<size_t>(index)].name);
