@@ -90,8 +90,8 @@ def ball(x, y, cx, cy, r, base):
     nz = math.sqrt(max(0.0, 1.0 - d2))
     light = max(0.0, -0.5 * dx - 0.55 * dy + 0.67 * nz)
     colour = mix(tuple(c * 0.25 for c in base), base, light * 1.1)
-    spec = max(0.0, light) ** 24
-    return mix(colour, (255, 255, 255), spec)
+    shine = max(0.0, light) ** 24
+    return mix(colour, (255, 255, 255), shine)
 
 
 # ---- folder, 64 x 64 on the file list's grey -----------------------------
