@@ -1,21 +1,16 @@
 // tesk-cli export: a texture's largest level, or all its levels, as an image.
 #include <string>
+#include <string_view>
 
 #include "cli/cli.h"
 #include "codec/vtf_export.h"
+#include "keyvalues/kv_tree.h"
 
 namespace tesk::cli {
 namespace {
 
-bool endsWithNoCase(const std::string& text, const char* ending) {
-  const std::string tail(ending);
-  if (text.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char c = text[text.size() - tail.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != tail[i]) return false;
-  }
-  return true;
+bool endsWithNoCase(const std::string& text, std::string_view ending) {
+  return text.size() >= ending.size() && equalNoCase(std::string_view(text).substr(text.size() - ending.size()), ending);
 }
 
 }  // namespace

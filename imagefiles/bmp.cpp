@@ -39,6 +39,13 @@ BmpHeader parseHeader(const uint8_t* p) {
 
 uint64_t paddedRowSize(uint64_t rowBytes) { return (rowBytes + 3) & ~uint64_t{3}; }
 
+// The pixel block must lie in the `available` bytes and hold every row; a
+// block that claims less (0 included) is broken.
+bool pixelBlockFits(const BmpHeader& h, uint64_t available, uint64_t rowStride) {
+  return h.pixelBlockSize != 0 && h.pixelBlockSize <= available &&
+         h.pixelBlockSize / rowStride >= static_cast<uint64_t>(h.height);
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> readBmpMemory(const uint8_t* data, size_t size, const std::string& name,
@@ -65,10 +72,7 @@ std::optional<std::vector<uint8_t>> readBmpMemory(const uint8_t* data, size_t si
     const uint64_t paletteBytes = entries * 4;
     if (paletteBytes > available) return std::nullopt;
     const uint64_t rowStride = paddedRowSize(w);
-    // The block must hold every row; one that claims less is broken.
-    if (h.pixelBlockSize == 0 || h.pixelBlockSize > available - paletteBytes ||
-        h.pixelBlockSize / rowStride < rows)
-      return std::nullopt;
+    if (!pixelBlockFits(h, available - paletteBytes, rowStride)) return std::nullopt;
     const uint8_t* pal = data + kHeadersSize;
     const uint8_t* block = pal + paletteBytes;
     std::vector<uint8_t> plane(static_cast<size_t>(w * rows * 3));
@@ -93,8 +97,7 @@ std::optional<std::vector<uint8_t>> readBmpMemory(const uint8_t* data, size_t si
   }
 
   const uint64_t rowStride = paddedRowSize(w * 3);
-  if (h.pixelBlockSize == 0 || h.pixelBlockSize > available || h.pixelBlockSize / rowStride < rows)
-    return std::nullopt;
+  if (!pixelBlockFits(h, available, rowStride)) return std::nullopt;
   const uint8_t* block = data + kHeadersSize;
   std::vector<uint8_t> plane(static_cast<size_t>(w * rows * 3));
   for (uint64_t r = 0; r < rows; ++r) {
@@ -128,8 +131,7 @@ std::optional<std::vector<uint8_t>> readBmp(const std::string& path, int32_t& wi
       const uint64_t w = static_cast<uint64_t>(h.width);
       const uint64_t rows = static_cast<uint64_t>(h.height);
       const uint64_t rowStride = paddedRowSize(w * 3);
-      if (h.pixelBlockSize == 0 || h.pixelBlockSize > *length - kHeadersSize || h.pixelBlockSize / rowStride < rows)
-        return std::nullopt;
+      if (!pixelBlockFits(h, *length - kHeadersSize, rowStride)) return std::nullopt;
       std::vector<uint8_t> plane(static_cast<size_t>(rowStride * rows));
       if (!readFileRange(path, kHeadersSize, plane.data(), plane.size())) return std::nullopt;
       for (uint64_t k = 1; k < rows && rowStride != w * 3; ++k)

@@ -1,18 +1,16 @@
 // The normal-map name test and the scale dialog's exponent choice.
 #include "shell/conversion_rules.h"
 
+#include <string_view>
+
+#include "keyvalues/kv_tree.h"
+
 namespace tesk {
 
 bool isNormalMapName(const std::string& textureName) {
-  static const char kEnding[] = "_normal.vtf";
-  const size_t length = sizeof kEnding - 1;
-  if (textureName.size() < length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    char c = textureName[textureName.size() - length + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kEnding[i]) return false;
-  }
-  return true;
+  static constexpr std::string_view kEnding = "_normal.vtf";
+  return textureName.size() >= kEnding.size() &&
+         equalNoCase(std::string_view(textureName).substr(textureName.size() - kEnding.size()), kEnding);
 }
 
 int scaleDialogExponent(int32_t side) {

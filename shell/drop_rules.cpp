@@ -2,15 +2,15 @@
 // converts.
 #include "shell/drop_rules.h"
 
+#include "codec/convert.h"
 #include "keyvalues/kv_tree.h"
 
 namespace tesk {
 
 std::string droppedTextureName(std::string_view path) {
-  std::string name(path.substr(0, path.size() > 4 ? path.size() - 4 : 0));
-  name += ".vtf";
-  const size_t cut = name.find_last_of("/\\");
-  return cut == std::string::npos ? name : name.substr(cut + 1);
+  // The converter's own rule, so the texture asked about before overwriting
+  // is the file the conversion writes.
+  return textureNameForImage(std::string(path));
 }
 
 int findImageEntry(const FileList& list, std::string_view name) {

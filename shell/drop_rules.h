@@ -10,9 +10,8 @@
 
 namespace tesk {
 
-// The path without its last four characters (the image's ending) and with
-// ".vtf", cut after its last slash or backslash: D:\pics\wall.bmp gives
-// wall.vtf. A path of four characters or fewer loses all of them.
+// The texture a dropped image becomes: the name convertBmp writes
+// (textureNameForImage): D:\pics\wall.bmp gives wall.vtf.
 std::string droppedTextureName(std::string_view path);
 
 // The first texture of the list whose file name equals `name` (letter case

@@ -23,9 +23,10 @@ TEST(DropRules, TextureNameFromDroppedPath) {
       // The last four characters go whatever they are.
       {"D:\\pics\\photo.jpeg", "photo..vtf"},
       {"D:\\pics\\noext", "n.vtf"},
-      // A colon doesn't cut: only slashes and backslashes do.
-      {"C:wall.bmp", "C:wall.vtf"},
-      {"abc", ".vtf"},
+      // The name the converter writes, so the overwrite question asks about
+      // that file: a colon cuts too, and a short name keeps its characters.
+      {"C:wall.bmp", "wall.vtf"},
+      {"D:\\pics\\abc", "abc.vtf"},
       {"", ".vtf"},
   };
   for (const Case& c : cases) EXPECT_EQ(droppedTextureName(c.path), c.name) << c.path;
