@@ -8,9 +8,12 @@
 #include <cctype>
 #include <string>
 
+#include "material/material_paths.h"
 #include "shell/file_list.h"
 #include "shell/win32/pictures_win32.h"
 #include "shell/win32/startup.h"
+#include "material/win32/material_dialog.h"
+#include "viewer/win32/view_window.h"
 
 namespace tesk {
 namespace {
@@ -127,13 +130,6 @@ void showWorkDir(HWND mainWindow) {
     SendMessageA(statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(theApp().workDir.c_str()));
 }
 
-// Call sites of the windows that are not built yet: the texture view and the
-// Material dialog. Each reports that nothing was opened.
-bool openTextureView(HWND /*mainWindow*/, int /*imageNumber*/) { return false; }
-int runMaterialDialog(HWND /*mainWindow*/, int /*materialNumber*/) { return 0; }
-// The content list's local path follows the working directory once it exists.
-void updateLocalPathPending() {}
-
 void openFolder(HWND mainWindow, const std::string& entry) {
   std::string& workDir = theApp().workDir;
   if (workDir.empty()) {
@@ -152,7 +148,7 @@ void openFolder(HWND mainWindow, const std::string& entry) {
     if (length > 0 && length < sizeof current) workDir = current;
     showWorkDir(mainWindow);
   }
-  updateLocalPathPending();
+  updateLocalPath(theApp().workDir, theApp().rootDir);
   refreshFileListView(mainWindow);
 }
 
@@ -192,7 +188,7 @@ void relayoutFileListView(HWND mainWindow, int clientWidth, int listHeight) {
 void refreshFileListView(HWND mainWindow) {
   FileListPlatform platform;
   platform.listDrives = logicalDrives;
-  // Until view windows exist no texture is shown in one, so none is locked.
+  platform.isLocked = [](const std::string& path) { return isLocked(path); };
   refreshFileList(view.list, theApp().workDir, platform);
   deleteThumbnails();
   for (const MaterialEntry& entry : view.list.materials)
@@ -264,8 +260,14 @@ void doubleClickFileListView(HWND mainWindow, int x, int y) {
   if (index >= folders + materials) {
     const int k = index - folders - materials;
     ImageEntry& entry = view.list.images[static_cast<size_t>(k)];
-    // A texture already shown in a view opens nothing.
-    if (!entry.locked && openTextureView(mainWindow, k)) entry.locked = 1;
+    // A texture already shown in a view opens nothing. A view that fails to
+    // open leaves the texture unmarked, so it does not count as shown.
+    viewRequest = k;
+    if (!entry.locked) {
+      entry.locked = 1;
+      const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(mainWindow, GWLP_HINSTANCE));
+      if (!openView(instance) && k < view.list.imageCount()) view.list.images[static_cast<size_t>(k)].locked = 0;
+    }
     // Looking at a texture counts as work in the working directory.
     promoteWorkDir(mainWindow);
   } else if (index >= folders) {

@@ -16,7 +16,7 @@ void paintFileListView(HWND mainWindow, HDC dc);       // off-screen bitmap of t
 void scrollFileListView(HWND mainWindow, WPARAM wParam);
 void wheelFileListView(HWND mainWindow, int delta);
 void clickFileListView(HWND mainWindow, int x, int y);
-void doubleClickFileListView(HWND mainWindow, int x, int y);  // folder/drive/"[..]" navigation (SetCurrentDirectory, workDir, refresh); texture → open a view (comes later: keep a clearly named stub call site); material → Material dialog (later: stub call site)
+void doubleClickFileListView(HWND mainWindow, int x, int y);  // folder/drive/"[..]" navigation; texture: a view window; material: the Material dialog
 void mouseMoveFileListView(HWND mainWindow, int x, int y);
 void timerFileListView(HWND mainWindow);               // the hover box after three ticks
 int selectedTextureIndex();                            // the one selected texture for the alpha drop, or -1

@@ -25,6 +25,8 @@
 #include "shell/win32/conversion_workflow.h"
 #include "shell/win32/file_list_view.h"
 #include "shell/win32/startup.h"
+#include "material/win32/material_dialog.h"
+#include "viewer/win32/view_window.h"
 
 namespace tesk {
 namespace {
@@ -40,13 +42,6 @@ struct MainWindowState {
   int statusBarHeight = 0;
 };
 MainWindowState state;
-
-// The Material and Template dialogs and the view windows come with their own
-// windows; until then these keep their call sites and show nothing.
-INT_PTR runMaterialDialog(HWND /*owner*/, int /*materialIndex*/) { return 0; }
-void runTemplateDialog(HWND /*owner*/) {}
-bool isLocked(const std::string& /*path*/) { return false; }
-void closeView(const std::string& /*path*/) {}
 
 HMENU fileMenu(HWND window) { return GetSubMenu(GetMenu(window), 0); }
 

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/pictures_win32.h"
+#include "viewer/win32/view_window.h"
 
 namespace tesk {
 namespace {
@@ -69,6 +70,7 @@ int runTesk(HINSTANCE instance, int showCommand) {
     showMessage(nullptr, "Window Registration Failed!", "Error!", kMsgOk | kIconWarning);
     return 0;
   }
+  if (!registerViewClass(instance)) return 0;
   HWND window = CreateWindowExA(WS_EX_ACCEPTFILES, kMainClassName, kMainTitle, WS_OVERLAPPEDWINDOW | WS_VSCROLL,
                                 CW_USEDEFAULT, CW_USEDEFAULT, 366, 240, nullptr, nullptr, instance, nullptr);
   if (!window) {

@@ -14,75 +14,18 @@
 #include "shell/win32/conversion_workflow.h"
 #include "shell/win32/startup.h"
 #include "tests/support/test_support.h"
+#include "tests/win32/modal_script.h"
 
 namespace tesk {
 namespace {
 
-// One modal window the script waits for (by caption) and what it does then.
-struct Step {
-  const char* caption;
-  std::function<void(HWND)> act;
-};
-
-struct Script {
-  std::vector<Step> steps;
-  size_t next = 0;
-  int idleTicks = 0;
-  bool timedOut = false;
-};
-Script* script = nullptr;
-
-void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
-  if (!script) return;
-  if (script->next < script->steps.size()) {
-    Step& step = script->steps[script->next];
-    if (HWND window = FindWindowA("#32770", step.caption)) {
-      ++script->next;
-      script->idleTicks = 0;
-      step.act(window);
-      return;
-    }
-  }
-  // A window the script did not expect, or one that never comes: end it so
-  // the test fails instead of hanging.
-  if (++script->idleTicks > 150) {
-    if (HWND stray = FindWindowA("#32770", nullptr)) {
-      script->timedOut = true;
-      EndDialog(stray, 0);
-    }
-  }
-}
-
-struct Box {
-  std::string text;
-  bool hasIcon = false, hasYes = false, hasOk = false;
-};
-
-BOOL CALLBACK readBoxChild(HWND child, LPARAM out) {
-  Box& box = *reinterpret_cast<Box*>(out);
-  char className[64] = {}, text[2048] = {};
-  GetClassNameA(child, className, sizeof className);
-  GetWindowTextA(child, text, sizeof text);
-  if (lstrcmpiA(className, "Static") == 0) {
-    // The box keeps an empty icon control when it shows no icon.
-    if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-      box.hasIcon = box.hasIcon || (IsWindowVisible(child) && SendMessageA(child, STM_GETICON, 0, 0) != 0);
-    else if (text[0])
-      box.text = text;
-  }
-  if (GetDlgCtrlID(child) == IDYES) box.hasYes = true;
-  if (GetDlgCtrlID(child) == IDOK) box.hasOk = true;
-  return TRUE;
-}
-
-Box readBox(HWND window) {
-  Box box;
-  EnumChildWindows(window, readBoxChild, reinterpret_cast<LPARAM>(&box));
-  return box;
-}
-
-void press(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-void answer(HWND box, int id) { SendMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+using test::answer;
+using test::Box;
+using test::dialogText;
+using test::press;
+using test::readBox;
+using test::Script;
+using test::Step;
 
 // The checked radio buttons of the scale dialog, as pixel sizes.
 std::pair<int, int> checkedSizes(HWND dialog) {
@@ -92,12 +35,6 @@ std::pair<int, int> checkedSizes(HWND dialog) {
     if (IsDlgButtonChecked(dialog, 7100 + e) == BST_CHECKED) sizes.second = sizes.second ? -1 : 1 << e;
   }
   return sizes;  // -1: more than one checked
-}
-
-std::string dialogText(HWND dialog, int id) {
-  char text[128] = {};
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
 }
 
 std::string question(const std::string& path, int width, int height) {
@@ -128,14 +65,9 @@ class ConvertImageFile : public ::testing::Test {
   }
 
   int run(Script& s, const std::string& imagePath, const std::string& textureName, int entryIndex) {
-    script = &s;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, tick);
-    const int result = convertImageFile(nullptr, GetModuleHandleA(nullptr), imagePath, textureName, entryIndex);
-    KillTimer(nullptr, timer);
-    script = nullptr;
-    EXPECT_FALSE(s.timedOut) << "a window stayed open that the script did not expect";
-    EXPECT_EQ(s.next, s.steps.size()) << "not every expected window appeared";
-    return result;
+    return test::runScript(s, [&] {
+      return convertImageFile(nullptr, GetModuleHandleA(nullptr), imagePath, textureName, entryIndex);
+    });
   }
 
   // Width and height of a written texture, or (0, 0) when there is none.
