@@ -190,11 +190,15 @@ void refreshFileListView(HWND mainWindow) {
   platform.listDrives = logicalDrives;
   platform.isLocked = [](const std::string& path) { return isLocked(path); };
   refreshFileList(view.list, theApp().workDir, platform);
+  syncFileListThumbnails();
+  relayoutFileListView(mainWindow, view.layout.clientWidth, view.layout.listHeight);
+}
+
+void syncFileListThumbnails() {
   deleteThumbnails();
   for (const MaterialEntry& entry : view.list.materials)
     view.materialThumbnails.push_back(entry.hasThumbnail ? makeThumbnail(entry.thumbnail) : nullptr);
   for (const ImageEntry& entry : view.list.images) view.imageThumbnails.push_back(makeThumbnail(entry.thumbnail));
-  relayoutFileListView(mainWindow, view.layout.clientWidth, view.layout.listHeight);
 }
 
 void paintFileListView(HWND mainWindow, HDC dc) {

@@ -12,6 +12,9 @@ namespace tesk {
 void createFileListView(HWND mainWindow);              // on WM_CREATE: pens (selection: solid 6 px yellow; thin: 1 px black), listFont (height 14), timer 5 (200 ms)
 void relayoutFileListView(HWND mainWindow, int clientWidth, int listHeight);
 void refreshFileListView(HWND mainWindow);             // re-list workDir (drives via GetLogicalDriveStrings when workDir is empty), thumbnails (64x64 32-bit bitmaps from the previews), scroll range, repaint
+// Remakes the thumbnail bitmaps from the list's entries, after a writer
+// (a saved material, a converted texture) changed the list without re-reading it.
+void syncFileListThumbnails();
 void paintFileListView(HWND mainWindow, HDC dc);       // off-screen bitmap of the client size, then one BitBlt
 void scrollFileListView(HWND mainWindow, WPARAM wParam);
 void wheelFileListView(HWND mainWindow, int delta);
