@@ -142,10 +142,14 @@ void openFolder(HWND mainWindow, const std::string& entry) {
     const std::string target = workDir + "\\" + entry.substr(1, entry.size() - 2);
     SetCurrentDirectoryA(target.c_str());
     // Reading it back resolves ".." and doubled backslashes, and keeps the
-    // old directory when the change failed.
-    char current[MAX_PATH + 1] = {};
+    // old directory when the change failed. A directory whose path is too
+    // long to hold is left again, so workDir always names the current one.
+    char current[1024] = {};
     const DWORD length = GetCurrentDirectoryA(sizeof current, current);
-    if (length > 0 && length < sizeof current) workDir = current;
+    if (length > 0 && length < sizeof current)
+      workDir = current;
+    else
+      SetCurrentDirectoryA(workDir.c_str());
     showWorkDir(mainWindow);
   }
   updateLocalPath(theApp().workDir, theApp().rootDir);

@@ -166,6 +166,22 @@ TEST_F(MainWindow, DroppedImagesBecomeTexturesAndListedOnesAskFirst) {
   EXPECT_EQ(GetMenuItemCount(file), 7);
 }
 
+TEST_F(MainWindow, DroppedPathsAtAndPastTheLengthLimitAreReportedNotOverrun) {
+  open(work);
+  // Paths the drop can hold only up to 1023 characters; a longer one arrives
+  // cut there. Neither names a readable file, and each is reported once.
+  const std::string folder = images.dir().string() + "\\";
+  const std::string atLimit = folder + std::string(1023 - folder.size() - 4, 'a') + ".bmp";
+  const std::string pastLimit = folder + std::string(1500, 'b') + ".bmp";
+  ASSERT_EQ(atLimit.size(), 1023u);
+  dropFiles(window, {atLimit, pastLimit}, 5, 5);
+  ASSERT_EQ(recorder.messages().size(), 2u);
+  EXPECT_EQ(recorder.messages()[0].text, atLimit + "\nCan't read image\n(Wrong file format?)");
+  EXPECT_EQ(recorder.messages()[1].text, pastLimit.substr(0, 1023) + "\nCan't read image\n(Wrong file format?)");
+  EXPECT_TRUE(listedTextures().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(work));
+}
+
 TEST_F(MainWindow, OneImageDroppedOnTheSelectedTextureBecomesItsAlpha) {
   open(work);
   dropFiles(window, {writeImage("wall.bmp", 3), writeImage("x.bmp", 5)}, 5, 5);
