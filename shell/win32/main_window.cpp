@@ -105,6 +105,10 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
 }
 
 void setWorkDirFromBrowser(HWND window) {
+  // The new-style browser needs COM set up for OLE on this thread; once is
+  // enough for the run.
+  static const HRESULT ole = OleInitialize(nullptr);
+  (void)ole;
   BROWSEINFOA browse = {};
   browse.lpszTitle = " Choose your VMT directory";
   browse.ulFlags = BIF_NEWDIALOGSTYLE;

@@ -70,7 +70,9 @@ int runTesk(HINSTANCE instance, int showCommand) {
     showMessage(nullptr, "Window Registration Failed!", "Error!", kMsgOk | kIconWarning);
     return 0;
   }
-  if (!registerViewClass(instance)) return 0;
+  // Without the view class the program still runs; each view then fails
+  // to open with its own message.
+  registerViewClass(instance);
   HWND window = CreateWindowExA(WS_EX_ACCEPTFILES, kMainClassName, kMainTitle, WS_OVERLAPPEDWINDOW | WS_VSCROLL,
                                 CW_USEDEFAULT, CW_USEDEFAULT, 366, 240, nullptr, nullptr, instance, nullptr);
   if (!window) {

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "codec/convert.h"
 #include "codec/vtf_read.h"
 #include "imagefiles/bmp.h"
 #include "shell/app_config.h"
 #include "shell/win32/file_list_view.h"
 #include "shell/win32/startup.h"
 #include "tests/support/test_support.h"
+#include "tests/win32/modal_script.h"
 
 namespace tesk {
 namespace {
@@ -267,26 +269,6 @@ TEST_F(MainWindow, RecentDirectoriesRotateAndTheMenuIdsFollow) {
   EXPECT_EQ(text.find(b), std::string::npos) << text;
 }
 
-// The save dialog is found by its title while it runs and Save pressed: the
-// suggested temp.txt exists, as the dialog requires.
-struct SaveDialogDriver {
-  int ticks = 0;
-  bool found = false;
-};
-SaveDialogDriver* driver = nullptr;
-
-void CALLBACK pressSave(HWND, UINT, UINT_PTR, DWORD) {
-  if (!driver || driver->found) return;
-  ++driver->ticks;
-  if (HWND dialog = FindWindowA("#32770", " save content list for bspzip ")) {
-    driver->found = true;
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  } else if (driver->ticks > 300) {
-    driver->found = true;  // give up; the test then fails on the file
-    if (HWND any = FindWindowA("#32770", nullptr)) PostMessageA(any, WM_COMMAND, IDCANCEL, 0);
-  }
-}
-
 TEST_F(MainWindow, SaveContentListWritesThePairsOfTheListedFiles) {
   open(work);
   dropFiles(window, {writeImage("wall.bmp", 3)}, 5, 5);
@@ -297,18 +279,43 @@ TEST_F(MainWindow, SaveContentListWritesThePairsOfTheListedFiles) {
   refreshFileListView(window);
   test::writeFile(texture("temp.txt"), {'o', 'l', 'd'});
 
-  SaveDialogDriver seen;
-  driver = &seen;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 50, pressSave);
-  SendMessageA(window, WM_COMMAND, 1007, 0);
-  KillTimer(nullptr, timer);
-  driver = nullptr;
-  EXPECT_TRUE(seen.found);
+  // The suggested temp.txt exists, as the dialog requires; Save replaces it.
+  test::Script script;
+  script.steps = {{" save content list for bspzip ", [](HWND dialog) { test::answer(dialog, IDOK); }}};
+  test::runScript(script, [&] { return SendMessageA(window, WM_COMMAND, 1007, 0); });
 
   const std::vector<uint8_t> written = test::readFile(texture("temp.txt"));
   EXPECT_EQ(std::string(written.begin(), written.end()), "materials\\mymap\\brick.vmt\r\n" + work + "\\brick.vmt\r\n" +
                                                              "materials\\mymap\\wall.vtf\r\n" + work +
                                                              "\\wall.vtf\r\n");
+}
+
+TEST_F(MainWindow, SetWorkingDirectoryListsTheChosenFolderAndCancelReListsTheOld) {
+  open(work);
+  const std::string chosen = program.path("b");
+  test::writeFile(chosen + "\\wall.vtf", encodeVTF(std::vector<uint8_t>(16 * 16 * 3, 90), {}, 16, 16, false));
+  const RecentPaths recentBefore = theApp().recentPaths;
+
+  // The browser has no owner and its title is a text inside it, so it is
+  // found as the one dialog there is.
+  test::Script pick;
+  pick.steps = {{nullptr, [&](HWND browser) {
+                   SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(chosen.c_str()));
+                   test::answer(browser, IDOK);
+                 }}};
+  test::runScript(pick, [&] { return SendMessageA(window, WM_COMMAND, 1000, 0); });
+  EXPECT_EQ(theApp().workDir, chosen);
+  EXPECT_EQ(std::filesystem::current_path().string(), chosen);
+  EXPECT_EQ(listedTextures(), std::vector<std::string>{"wall.vtf"});
+  EXPECT_EQ(theApp().recentPaths.recentCount, recentBefore.recentCount);  // not a recent directory yet
+
+  // Cancel keeps workDir and lists it again.
+  std::filesystem::remove(chosen + "\\wall.vtf");
+  test::Script cancel;
+  cancel.steps = {{nullptr, [](HWND browser) { test::answer(browser, IDCANCEL); }}};
+  test::runScript(cancel, [&] { return SendMessageA(window, WM_COMMAND, 1000, 0); });
+  EXPECT_EQ(theApp().workDir, chosen);
+  EXPECT_TRUE(listedTextures().empty());
 }
 
 }  // namespace
