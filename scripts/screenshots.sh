@@ -5,8 +5,11 @@
 # virtual X display from a temporary program folder whose tesk.cfg names that
 # directory, and writes PNG files (ImageMagick's import of the root window)
 # into build/screenshots/: main_window.png (the whole display), and, cropped
-# to their windows, hover_box.png (the pointer resting on a texture) and
-# scale_dialog.png (the scale dialog for a 300x200 image).
+# to their windows, hover_box.png (the pointer resting on a texture),
+# scale_dialog.png (the scale dialog for a 300x200 image), material_dialog.png
+# and template_dialog.png (both filled from the sample material), and
+# view_image.png, view_alpha.png, view_transparent.png (a texture whose alpha
+# is a radial gradient, in its three modes).
 # build/windows/tools/screenshot_driver.exe puts tesk into those states.
 # Needs the windows build and the native tesk-cli (build/native); run from
 # anywhere: scripts/screenshots.sh
@@ -33,11 +36,20 @@ mkdir -p "$program" "$sample/concrete" "$sample/metal" "$out"
 for image in sdk__Roof002.tga sdk__diagonal.tga wire__icon.tga gmod__game-icon_24bit.bmp bee__glow_blue_4x256.tga; do
   "$cli" convert "$corpus/$image" -o "$sample" --scale nearest >/dev/null
 done
+# The roof gets an alpha channel that fades out from its centre, so the
+# view's alpha and transparent modes have something to show.
+convert -size 512x512 radial-gradient:white-black -type TrueColor "BMP3:$work/fade.bmp"
+"$cli" alpha "$sample/sdk__Roof002.vtf" "$work/fade.bmp" >/dev/null
 cat >"$sample/roof.vmt" <<'VMT'
 "LightmappedGeneric"
 {
+	// the sample's one material
 	"$basetexture" "sample/sdk__Roof002"
 	"$surfaceprop" "tile"
+	"$basemapalphaenvmapmask" 1
+	"$envmapcontrast" 0.8
+	"$envmaptint" "[ 0.9 0.6 0.3 ]"
+	"%keywords" "roof tiles"
 }
 VMT
 
@@ -75,8 +87,27 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   import -window root "$3/scale_root.png"
   wait "$driverPid" || echo "screenshot_driver scale failed" >&2
   wineserver -k 2>/dev/null || true
+  # The Material dialog of the sample material (first row, last column),
+  # the Template dialog (filled from the same material), and a view of the
+  # roof texture (second row, last column) in its three modes.
+  cd "$1" && { wine tesk.exe & }
+  pid=$!
+  sleep 6
+  shots=$3
+  shoot() { wine screenshot_driver.exe "$@" >"$shots/$name.geometry" && import -window root "$shots/${name}_root.png"; }
+  name=material shoot open 302 40
+  wine screenshot_driver.exe cancel; sleep 1
+  name=template shoot template
+  wine screenshot_driver.exe cancel; sleep 1
+  name=view shoot open 302 125
+  name=alpha shoot view 4108
+  wine screenshot_driver.exe view 4107 >/dev/null
+  name=transparent shoot view 4109
+  kill "$pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
 ' _ "$program" "$out" "$work"
-for shot in hover:hover_box scale:scale_dialog; do
+for shot in hover:hover_box scale:scale_dialog material:material_dialog template:template_dialog view:view_image \
+  alpha:view_alpha transparent:view_transparent; do
   geometry=$(head -n1 "$work/${shot%%:*}.geometry" | tr -d "\r")
   [ -n "$geometry" ] || { echo "no window rectangle for ${shot#*:}" >&2; exit 1; }
   convert "$work/${shot%%:*}_root.png" -crop "$geometry" +repage "$out/${shot#*:}.png"

@@ -6,6 +6,14 @@
 //   screenshot_driver scale       shows the scale dialog for a 300x200 image
 //                                 over a window like the main one, keeps it
 //                                 open a few seconds, then presses Cancel
+//   screenshot_driver open X Y    double-clicks client point (X, Y) of the
+//                                 running tesk's main window and prints the
+//                                 rectangle of the dialog or view it opened
+//   screenshot_driver template    chooses Options/Template in the running tesk
+//   screenshot_driver cancel      presses Cancel of the open Material or
+//                                 Template dialog
+//   screenshot_driver view ID     sends menu command ID to the open view
+//                                 window and prints its rectangle
 #include <windows.h>
 
 #include <cstdint>
@@ -36,16 +44,19 @@ void printGeometry(HWND window, bool clientOnly) {
   std::fflush(stdout);
 }
 
+// Waits up to five seconds for a top-level window of the class (and caption).
+HWND waitForWindow(const char* className, const char* caption) {
+  for (int i = 0; i < 50; ++i) {
+    if (HWND window = FindWindowA(className, caption)) return window;
+    Sleep(100);
+  }
+  std::fprintf(stderr, "no window of class %s\n", className);
+  return nullptr;
+}
+
 int hover(int x, int y) {
-  HWND window = nullptr;
-  for (int i = 0; i < 50 && !window; ++i) {
-    window = FindWindowA("rarudiv", nullptr);
-    if (!window) Sleep(100);
-  }
-  if (!window) {
-    std::fprintf(stderr, "no tesk main window\n");
-    return 1;
-  }
+  HWND window = waitForWindow("rarudiv", nullptr);
+  if (!window) return 1;
   SetForegroundWindow(window);
   POINT point = {x, y};
   ClientToScreen(window, &point);
@@ -129,11 +140,75 @@ int scale() {
   return result == 0 ? 0 : 1;
 }
 
+// The Material and Template dialogs run modally inside tesk, so they are
+// reached with posted messages from here.
+HWND openDialog() {
+  for (int i = 0; i < 50; ++i) {
+    if (HWND dialog = FindWindowA("#32770", " Material")) return dialog;
+    if (HWND dialog = FindWindowA("#32770", " Template")) return dialog;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+int openAt(int x, int y) {
+  HWND window = waitForWindow("rarudiv", nullptr);
+  if (!window) return 1;
+  PostMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+  for (int i = 0; i < 50; ++i) {
+    Sleep(100);
+    if (HWND view = FindWindowA("ViewImagetesk", nullptr)) {
+      Sleep(1000);
+      printGeometry(view, false);
+      return 0;
+    }
+    if (HWND dialog = openDialog()) {
+      Sleep(1000);
+      printGeometry(dialog, true);
+      return 0;
+    }
+  }
+  std::fprintf(stderr, "nothing opened at %d,%d\n", x, y);
+  return 1;
+}
+
+int chooseTemplate() {
+  HWND window = waitForWindow("rarudiv", nullptr);
+  if (!window) return 1;
+  PostMessageA(window, WM_COMMAND, IDM_TEMPLATE, 0);
+  HWND dialog = openDialog();
+  if (!dialog) return 1;
+  Sleep(1000);
+  printGeometry(dialog, true);
+  return 0;
+}
+
+int cancelDialog() {
+  HWND dialog = openDialog();
+  if (!dialog) return 1;
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(5998, BN_CLICKED), 0);
+  return 0;
+}
+
+int viewCommand(int id) {
+  HWND view = waitForWindow("ViewImagetesk", nullptr);
+  if (!view) return 1;
+  SendMessageA(view, WM_COMMAND, static_cast<WPARAM>(id), 0);
+  UpdateWindow(view);
+  Sleep(1000);
+  printGeometry(view, false);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "hover") == 0) return hover(std::atoi(argv[2]), std::atoi(argv[3]));
   if (argc == 2 && std::strcmp(argv[1], "scale") == 0) return scale();
-  std::fprintf(stderr, "usage: screenshot_driver hover X Y | scale\n");
+  if (argc == 4 && std::strcmp(argv[1], "open") == 0) return openAt(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (argc == 2 && std::strcmp(argv[1], "template") == 0) return chooseTemplate();
+  if (argc == 2 && std::strcmp(argv[1], "cancel") == 0) return cancelDialog();
+  if (argc == 3 && std::strcmp(argv[1], "view") == 0) return viewCommand(std::atoi(argv[2]));
+  std::fprintf(stderr, "usage: screenshot_driver hover X Y | scale | open X Y | template | cancel | view ID\n");
   return 2;
 }
