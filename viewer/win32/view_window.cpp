@@ -1,13 +1,365 @@
-// Placeholder until the view windows land: no view opens, none is shown.
+// The view windows: the table of open views, opening a view from the file
+// list's request, the view's menu commands, zoom, wheel stepping and closing.
 #include "viewer/win32/view_window.h"
 
+#include <commctrl.h>
+
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "codec/vtf_read.h"
+#include "keyvalues/kv_tree.h"
+#include "platform/platform.h"
+#include "resources/resource.h"
+#include "shell/file_list.h"
+#include "shell/win32/about_box.h"
+#include "shell/win32/file_list_view.h"
+#include "shell/win32/main_window.h"
+#include "shell/win32/startup.h"
+#include "viewer/win32/view_render.h"
+#include "viewer/win32/view_save.h"
+#include "viewer/win32/vtf_flags_dialog.h"
+
 namespace tesk {
+
 int viewRequest = -1;
-int registerViewClass(HINSTANCE) { return 1; }
-int openView(HINSTANCE) {
+
+namespace {
+
+constexpr const char kViewCaption[] = " tesk ";
+constexpr const char kRegistrationFailed[] = "View Window Registration Failed!";
+constexpr const char kTooMany[] = "can't open more\nimage windows!";
+constexpr const char kNotFound[] = "can't find image\nin folder!";
+
+// Set when the creation handler refused the window after saying why, so
+// openView shows no second message.
+bool refusalShown = false;
+
+LRESULT refuse(const char* text) {
+  showMessage(nullptr, text, kViewCaption, kMsgOk | kIconWarning);
+  refusalShown = true;
+  return -1;
+}
+
+void checkItem(HWND window, UINT id, bool checked) {
+  CheckMenuItem(GetMenu(window), id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void repaint(HWND window) { InvalidateRect(window, nullptr, TRUE); }
+
+// Gives the window a client area of width x height, keeping its position.
+// A menu bar that wraps at the new width changes the frame, so the size is
+// measured again after each change.
+void resizeClient(HWND window, int width, int height) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RECT outer = {}, client = {};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    if (client.right == width && client.bottom == height) return;
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left - client.right + width,
+                 outer.bottom - outer.top - client.bottom + height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// Opening the view of viewRequest: a refusal returns -1, which destroys the
+// window before CreateWindowEx returns. The record is filled aside and
+// counted last, so a message box shown meanwhile never sees half a view.
+LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
+  checkerTile();
+  ViewTable& table = viewTable();
+  if (table.count >= kMaxViews) return refuse(kTooMany);
+  const FileList& list = fileListView().list;
+  const int request = viewRequest;
   viewRequest = -1;
+  if (request < 0 || request >= list.imageCount()) return refuse(kNotFound);
+
+  ViewWindow view;
+  view.window = window;
+  view.instance = create.hInstance;
+  view.fileIndex = request;
+  view.path = theApp().workDir + "\\" + list.images[static_cast<size_t>(request)].fileName;
+
+  MipAtlas atlas;
+  if (loadVTF(view.path, atlas) != 0) return refuse(kNotFound);
+  for (int i = 0; i < 16; ++i) view.header[i] = atlas.header[i];
+  view.hasAlpha = atlas.alpha;
+  if (!view.hasAlpha) {
+    EnableMenuItem(GetMenu(window), IDM_VIEW_SHOW_ALPHA, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(GetMenu(window), IDM_VIEW_TRANSPARENT, MF_BYCOMMAND | MF_GRAYED);
+  }
+  if (!buildViewBitmaps(view, atlas)) {
+    refusalShown = true;  // it said " no more mem"
+    return -1;
+  }
+  atlas = MipAtlas{};
+
+  InitCommonControls();
+  view.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr,
+                                   view.instance, nullptr);
+  if (view.statusBar) {
+    RECT bar = {};
+    GetWindowRect(view.statusBar, &bar);
+    view.statusHeight = bar.bottom - bar.top;
+  }
+  resizeClient(window, view.levels[0].width, view.levels[0].height + view.statusHeight);
+
+  // A view opened from a message loop that ran meanwhile may have filled
+  // the table.
+  if (table.count >= kMaxViews) {
+    deleteViewBitmaps(view);
+    return refuse(kTooMany);
+  }
+  table.views[table.count] = std::move(view);
+  ++table.count;
+  const int index = table.count - 1;
+  updateViewStatus(index);
+  // The bar was made before the last resize reached it.
+  SendMessageA(table.views[index].statusBar, WM_SIZE, 0, 0);
   return 0;
 }
-bool isLocked(const std::string&) { return false; }
-void closeView(const std::string&) {}
+
+void closeViewWindow(HWND window) {
+  removeView(window);
+  DestroyWindow(window);
+}
+
+void showOnly(HWND window, ViewWindow& view, int showImage, int transparent, UINT checked) {
+  view.showImage = showImage;
+  view.transparent = transparent;
+  for (UINT id : {IDM_VIEW_SHOW_IMAGE, IDM_VIEW_SHOW_ALPHA, IDM_VIEW_TRANSPARENT}) checkItem(window, id, id == checked);
+  repaint(window);
+}
+
+// The view's commands; false for ids the view does not know.
+bool onCommand(HWND window, int id) {
+  if (id == IDM_ABOUT) {
+    showAbout(window);
+    return true;
+  }
+  if (id == IDM_INTRODUCTION) {
+    openHelp(window);
+    return true;
+  }
+  const bool known =
+      (id >= IDM_VIEW_FIT && id <= IDM_VIEW_TRANSPARENT) || (id >= IDM_VIEW_ZOOM_FIRST && id <= IDM_VIEW_ZOOM_LAST);
+  if (!known) return false;
+  const int index = findView(window);
+  if (index < 0) return true;
+  ViewWindow& view = viewTable().views[index];
+  switch (id) {
+    case IDM_VIEW_FIT:
+      view.fitToWindow = !view.fitToWindow;
+      checkItem(window, IDM_VIEW_FIT, view.fitToWindow);
+      repaint(window);
+      break;
+    case IDM_VIEW_SAVE_BMP:
+      saveViewImage(window, index, kSaveViewBmp);
+      break;
+    case IDM_VIEW_SAVE_BMP_MIP:
+      saveViewImage(window, index, kSaveViewMipBmp);
+      break;
+    case IDM_VIEW_SAVE_TGA:
+      saveViewImage(window, index, kSaveViewTga);
+      break;
+    case IDM_VIEW_SAVE:
+      break;
+    case IDM_VIEW_CLOSE:
+      closeViewWindow(window);
+      break;
+    case IDM_VIEW_VTF_OPTIONS:
+      runVtfFlagsDialog(window, view.instance, index);
+      break;
+    case IDM_VIEW_SHOW_IMAGE:
+      showOnly(window, view, 1, 0, IDM_VIEW_SHOW_IMAGE);
+      updateViewStatus(index);
+      break;
+    case IDM_VIEW_SHOW_ALPHA:
+      if (!view.hasAlpha) break;
+      showOnly(window, view, 0, 0, IDM_VIEW_SHOW_ALPHA);
+      updateViewStatus(index);
+      break;
+    case IDM_VIEW_TRANSPARENT:
+      if (!view.hasAlpha || view.transparent) break;
+      showOnly(window, view, view.showImage, 1, IDM_VIEW_TRANSPARENT);
+      updateViewStatus(index);
+      break;
+    default:
+      if (id >= IDM_VIEW_ZOOM_FIRST && id <= IDM_VIEW_ZOOM_LAST) setZoom(index, kViewZooms[id - IDM_VIEW_ZOOM_FIRST]);
+      break;
+  }
+  return true;
+}
+
+void onWheel(HWND window, int delta) {
+  const int index = findView(window);
+  if (index < 0) return;
+  ViewWindow& view = viewTable().views[index];
+  const int next = wheelLevel(view.currentLevel, view.levelCount, delta);
+  if (next == view.currentLevel) return;
+  view.currentLevel = next;
+  repaint(window);
+  updateViewStatus(index);
+}
+
+}  // namespace
+
+ViewTable& viewTable() {
+  static ViewTable table;
+  return table;
+}
+
+int findView(HWND window) {
+  const ViewTable& table = viewTable();
+  for (int i = 0; i < table.count; ++i)
+    if (table.views[i].window == window) return i;
+  return -1;
+}
+
+int registerViewClass(HINSTANCE instance) {
+  WNDCLASSEXA existing = {};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExA(instance, kViewClassName, &existing) && existing.lpfnWndProc == viewProc) return 1;
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  wc.lpfnWndProc = viewProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_TESK));
+  wc.hIconSm = wc.hIcon;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = CreateSolidBrush(RGB(128, 128, 128));
+  wc.lpszMenuName = kViewClassName;  // resource names ignore letter case: the menu VIEWIMAGETESK
+  wc.lpszClassName = kViewClassName;
+  if (!RegisterClassExA(&wc)) {
+    DeleteObject(wc.hbrBackground);
+    showMessage(nullptr, kRegistrationFailed, "Error!", kMsgOk | kIconWarning);
+    return 0;
+  }
+  return 1;
+}
+
+int openView(HINSTANCE instance) {
+  const FileList& list = fileListView().list;
+  std::string name;
+  int width = 0, height = 0;
+  if (viewRequest >= 0 && viewRequest < list.imageCount()) {
+    const ImageEntry& entry = list.images[static_cast<size_t>(viewRequest)];
+    name = entry.fileName;
+    width = entry.width;
+    height = entry.height;
+  }
+  const std::string title = " view image: \"" + name + "\"";
+  refusalShown = false;
+  HWND window = CreateWindowExA(WS_EX_APPWINDOW, kViewClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, width + 10, height + 10, nullptr, nullptr, instance, nullptr);
+  // The request is used up whatever became of it.
+  viewRequest = -1;
+  if (!window) {
+    if (!refusalShown) showMessage(nullptr, kRegistrationFailed, "Error!", kMsgOk | kIconWarning);
+    refusalShown = false;
+    return 0;
+  }
+  if (findView(window) < 0) {
+    DestroyWindow(window);
+    return 0;
+  }
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  return 1;
+}
+
+bool isLocked(const std::string& path) {
+  const ViewTable& table = viewTable();
+  for (int i = 0; i < table.count; ++i)
+    if (equalNoCase(table.views[i].path, path)) return true;
+  return false;
+}
+
+void closeView(const std::string& path) {
+  // The message box runs a loop in which views may close, so search anew
+  // after each one.
+  for (;;) {
+    const ViewTable& table = viewTable();
+    HWND window = nullptr;
+    for (int i = 0; i < table.count && !window; ++i)
+      if (equalNoCase(table.views[i].path, path)) window = table.views[i].window;
+    if (!window) return;
+    closeViewWindow(window);
+    showMessage(nullptr, "View closed", " tesk", kMsgOk);
+  }
+}
+
+void removeView(HWND window) {
+  const int index = findView(window);
+  if (index < 0) return;
+  ViewTable& table = viewTable();
+  deleteViewBitmaps(table.views[index]);
+  const std::string path = table.views[index].path;
+  for (int i = index; i + 1 < table.count; ++i) table.views[i] = std::move(table.views[i + 1]);
+  table.views[table.count - 1] = ViewWindow{};
+  --table.count;
+  // Another view of the same file keeps it marked.
+  if (!isLocked(path)) unlockVTF(fileListView().list, path);
+}
+
+void setZoom(int viewIndex, int percent) {
+  if (viewIndex < 0 || viewIndex >= viewTable().count) return;
+  ViewWindow& view = viewTable().views[viewIndex];
+  for (int i = 0; i < static_cast<int>(std::size(kViewZooms)); ++i)
+    checkItem(view.window, IDM_VIEW_ZOOM_FIRST + i, kViewZooms[i] == percent);
+  view.zoom = percent;
+  const ClientSize size = viewClientSize(view.levels[0].width, view.levels[0].height, percent, view.statusHeight);
+  const HWND window = view.window;
+  resizeClient(window, size.width, size.height);
+  const int index = findView(window);
+  if (index >= 0) updateViewStatus(index);
+}
+
+void updateViewStatus(int viewIndex) {
+  if (viewIndex < 0 || viewIndex >= viewTable().count) return;
+  ViewWindow& view = viewTable().views[viewIndex];
+  const ViewLevel& level = view.levels[view.currentLevel];
+  view.statusText = viewStatusText(view.showImage != 0, view.levels[0].width, view.levels[0].height, view.levelCount,
+                                   view.currentLevel, level.width, level.height, view.zoom);
+  SendMessageA(view.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(view.statusText.c_str()));
+}
+
+LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      return onCreate(window, *reinterpret_cast<const CREATESTRUCTA*>(lParam));
+    case WM_SIZE: {
+      const int index = findView(window);
+      if (index >= 0) SendMessageA(viewTable().views[index].statusBar, WM_SIZE, wParam, lParam);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT paint = {};
+      HDC dc = BeginPaint(window, &paint);
+      const int index = findView(window);
+      if (index >= 0) {
+        RECT client = {};
+        GetClientRect(window, &client);
+        paintView(dc, index, client);
+      }
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_COMMAND:
+      if (onCommand(window, LOWORD(wParam))) return 0;
+      break;
+    case WM_MOUSEWHEEL:
+      onWheel(window, GET_WHEEL_DELTA_WPARAM(wParam));
+      return 0;
+    case WM_CLOSE:
+      closeViewWindow(window);
+      return 0;
+    case WM_DESTROY:
+      removeView(window);
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 }  // namespace tesk

@@ -1,0 +1,153 @@
+// The view's level bitmaps and its painting: transparency is composed with
+// raster operations over the checkerboard, all in an off-screen surface that
+// reaches the window in one copy, so nothing flickers.
+#include "viewer/win32/view_render.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "platform/platform.h"
+#include "viewer/view_levels.h"
+
+namespace tesk {
+namespace {
+
+// Destination AND NOT source: clears the surface's bits where alpha is set.
+constexpr DWORD kDestAndNotSource = 0x00220326;
+constexpr int kTileSide = 10;
+
+void outOfMemory() { showMessage(nullptr, " no more mem", " TEST", kMsgOk); }
+
+HBITMAP makeBitmap(const LevelPlace& place, const std::vector<uint8_t>& pixels) {
+  return CreateBitmap(place.width, place.height, 1, 32, pixels.data());
+}
+
+}  // namespace
+
+HBITMAP checkerTile() {
+  static HBITMAP tile = [] {
+    std::vector<uint8_t> pixels(kTileSide * kTileSide * 4, 0);
+    for (int r = 0; r < kTileSide; ++r)
+      for (int c = 0; c < kTileSide; ++c) {
+        const uint8_t grey = (r >= kTileSide / 2) != (c >= kTileSide / 2) ? 192 : 64;
+        uint8_t* p = &pixels[static_cast<size_t>(r * kTileSide + c) * 4];
+        p[0] = p[1] = p[2] = grey;
+      }
+    return CreateBitmap(kTileSide, kTileSide, 1, 32, pixels.data());
+  }();
+  return tile;
+}
+
+void deleteViewBitmaps(ViewWindow& view) {
+  for (ViewLevel& level : view.levels) {
+    if (level.colour) DeleteObject(level.colour);
+    if (level.alpha) DeleteObject(level.alpha);
+    level = ViewLevel{};
+  }
+  view.levelCount = 0;
+  view.currentLevel = 0;
+}
+
+int buildViewBitmaps(ViewWindow& view, const MipAtlas& atlas) {
+  deleteViewBitmaps(view);
+  const std::vector<LevelPlace> places = viewLevelPlaces(atlas.width, atlas.height);
+  if (places.empty()) {
+    outOfMemory();
+    return 0;
+  }
+  // One buffer of level 0's size serves every level in turn.
+  std::vector<uint8_t> work;
+  try {
+    work.assign(levelBgrxBytes(places[0]), 0);
+  } catch (const std::bad_alloc&) {
+    outOfMemory();
+    return 0;
+  }
+  for (size_t f = 0; f < places.size(); ++f) {
+    ViewLevel& level = view.levels[f];
+    level.width = places[f].width;
+    level.height = places[f].height;
+    if (atlasLevelToBgrx(atlas, places[f], 0, work.data())) level.colour = makeBitmap(places[f], work);
+    bool made = level.colour != nullptr;
+    if (made && atlas.alpha) {
+      if (atlasLevelToBgrx(atlas, places[f], 1, work.data())) level.alpha = makeBitmap(places[f], work);
+      made = level.alpha != nullptr;
+    }
+    if (!made) {
+      deleteViewBitmaps(view);
+      outOfMemory();
+      return 0;
+    }
+  }
+  view.levelCount = static_cast<int>(places.size());
+  view.currentLevel = 0;
+  return 1;
+}
+
+void paintView(HDC dc, int viewIndex, const RECT& client) {
+  const ViewTable& table = viewTable();
+  if (viewIndex < 0 || viewIndex >= table.count) return;
+  const ViewWindow& view = table.views[viewIndex];
+  if (view.currentLevel < 0 || view.currentLevel >= view.levelCount) return;
+  const ViewLevel& level = view.levels[view.currentLevel];
+  const int w = level.width, h = level.height;
+  // The status bar keeps the bottom of the client area.
+  const int areaWidth = client.right - client.left;
+  const int areaHeight = client.bottom - client.top - view.statusHeight;
+  if (w <= 0 || h <= 0 || areaWidth <= 0 || areaHeight <= 0 || !level.colour) return;
+
+  HDC surfaceDc = CreateCompatibleDC(dc);
+  HDC sourceDc = CreateCompatibleDC(dc);
+  HBITMAP surface = CreateCompatibleBitmap(dc, w, h);
+  if (!surfaceDc || !sourceDc || !surface) {
+    if (surface) DeleteObject(surface);
+    if (sourceDc) DeleteDC(sourceDc);
+    if (surfaceDc) DeleteDC(surfaceDc);
+    return;
+  }
+  const HGDIOBJ oldSurface = SelectObject(surfaceDc, surface);
+  const HGDIOBJ oldSource = SelectObject(sourceDc, level.colour);
+
+  if (view.transparent && level.alpha) {
+    SelectObject(sourceDc, checkerTile());
+    for (int y = 0; y < h; y += kTileSide)
+      for (int x = 0; x < w; x += kTileSide) BitBlt(surfaceDc, x, y, kTileSide, kTileSide, sourceDc, 0, 0, SRCCOPY);
+    // surface = (surface AND NOT alpha) OR (colour AND alpha), bit by bit:
+    // alpha 255 shows the colour, alpha 0 the checkerboard.
+    SelectObject(sourceDc, level.alpha);
+    BitBlt(surfaceDc, 0, 0, w, h, sourceDc, 0, 0, kDestAndNotSource);
+    HDC maskDc = CreateCompatibleDC(dc);
+    HBITMAP mask = maskDc ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+    if (mask) {
+      const HGDIOBJ oldMask = SelectObject(maskDc, mask);
+      BitBlt(maskDc, 0, 0, w, h, sourceDc, 0, 0, SRCCOPY);
+      SelectObject(sourceDc, level.colour);
+      BitBlt(maskDc, 0, 0, w, h, sourceDc, 0, 0, SRCAND);
+      BitBlt(surfaceDc, 0, 0, w, h, maskDc, 0, 0, SRCPAINT);
+      SelectObject(maskDc, oldMask);
+      DeleteObject(mask);
+    }
+    if (maskDc) DeleteDC(maskDc);
+  } else {
+    SelectObject(sourceDc, !view.showImage && level.alpha ? level.alpha : level.colour);
+    BitBlt(surfaceDc, 0, 0, w, h, sourceDc, 0, 0, SRCCOPY);
+  }
+
+  if (view.fitToWindow) {
+    // Nearest pixel: a texture is looked at pixel by pixel.
+    const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, client.left, client.top, areaWidth, areaHeight, surfaceDc, 0, 0, w, h, SRCCOPY);
+    SetStretchBltMode(dc, oldMode);
+  } else {
+    BitBlt(dc, client.left, client.top, std::min(w, areaWidth), std::min(h, areaHeight), surfaceDc, 0, 0, SRCCOPY);
+  }
+
+  SelectObject(sourceDc, oldSource);
+  SelectObject(surfaceDc, oldSurface);
+  DeleteObject(surface);
+  DeleteDC(sourceDc);
+  DeleteDC(surfaceDc);
+}
+
+}  // namespace tesk

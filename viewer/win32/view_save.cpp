@@ -1,0 +1,59 @@
+// The save dialog of a view and the export it starts.
+#include "viewer/win32/view_save.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+#include <string>
+
+#include "codec/vtf_export.h"
+#include "platform/platform.h"
+#include "shell/win32/startup.h"
+#include "viewer/view_levels.h"
+#include "viewer/win32/view_window.h"
+
+namespace tesk {
+
+void saveViewImage(HWND window, int viewIndex, int kind) {
+  if (viewIndex < 0 || viewIndex >= viewTable().count || kind < kSaveViewBmp || kind > kSaveViewTga) return;
+  // A copy: other views may close while the dialog runs.
+  const std::string vtfPath = viewTable().views[viewIndex].path;
+
+  // Each filter is one entry: its text and its pattern.
+  static const char* const kFilters[3] = {"Image File (*.bmp)\0*.bmp\0", "ImageFile with MIP (*.bmp)\0*.bmp\0",
+                                          "Image File TGA (*.tga)\0*.tga\0"};
+  char file[260] = {};
+  const std::string proposal = proposedImageName(vtfPath);
+  if (proposal.size() < sizeof file) std::memcpy(file, proposal.c_str(), proposal.size() + 1);
+
+  OPENFILENAMEA request = {};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = window;
+  request.lpstrFilter = kFilters[kind - 1];
+  request.nFilterIndex = 1;
+  request.lpstrFile = file;
+  request.nMaxFile = sizeof file;
+  request.lpstrTitle = " save image ";
+  // No "file must exist": the proposed image is usually new. An existing
+  // file is replaced without a question.
+  request.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NONETWORKBUTTON;
+  if (!GetSaveFileNameA(&request)) return;
+
+  const CursorToken previous = showWaitCursor();
+  switch (kind) {
+    case kSaveViewBmp:
+      saveVTFasBmp(vtfPath, file);
+      break;
+    case kSaveViewMipBmp:
+      saveVTFmipsAsBmp(vtfPath, file);
+      break;
+    case kSaveViewTga:
+      saveVTFasTga(vtfPath, tgaNameFor(file));
+      break;
+  }
+  restoreCursor(previous);
+  // The dialog may have moved the current directory.
+  SetCurrentDirectoryA(theApp().workDir.c_str());
+}
+
+}  // namespace tesk

@@ -1,0 +1,22 @@
+// Saving a view's texture as an ordinary image, through the save dialog.
+#pragma once
+
+#include <windows.h>
+
+namespace tesk {
+
+// The three kinds the view's File menu offers.
+enum : int {
+  kSaveViewBmp = 1,     // level 0 as a 24-bit BMP
+  kSaveViewMipBmp = 2,  // every level (and the alpha view) as one BMP
+  kSaveViewTga = 3,     // level 0 with its alpha as a TGA
+};
+
+// Asks for a file name (proposing the texture's name with ".bmp") with the
+// view window as owner and writes the kind chosen; kind 3 writes the chosen
+// name with ".tga". Cancelling writes nothing. The export shows its own
+// message when the texture can no longer be read. The current directory is
+// workDir again afterwards.
+void saveViewImage(HWND window, int viewIndex, int kind);
+
+}  // namespace tesk
