@@ -270,9 +270,9 @@ void doubleClickFileListView(HWND mainWindow, int x, int y) {
     ImageEntry& entry = view.list.images[static_cast<size_t>(k)];
     // A texture already shown in a view opens nothing. A view that fails to
     // open leaves the texture unmarked, so it does not count as shown.
-    viewRequest = k;
     if (!entry.locked) {
       entry.locked = 1;
+      viewRequest = k;
       const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(mainWindow, GWLP_HINSTANCE));
       if (!openView(instance) && k < view.list.imageCount()) view.list.images[static_cast<size_t>(k)].locked = 0;
     }

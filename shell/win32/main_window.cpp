@@ -155,7 +155,9 @@ void saveContentList(HWND owner) {
   request.nMaxFile = sizeof file;
   request.lpstrTitle = " save content list for bspzip ";
   request.lpstrDefExt = "txt";
-  request.Flags = OFN_EXPLORER | OFN_NONETWORKBUTTON | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  // No OFN_FILEMUSTEXIST: a save dialog with it refuses every name that does
+  // not exist yet, the proposed temp.txt included, so no new list could be made.
+  request.Flags = OFN_EXPLORER | OFN_NONETWORKBUTTON | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   if (!GetSaveFileNameA(&request)) return;
   localPathForWorkDir();
   if (request.nFilterIndex != 1) {

@@ -277,9 +277,8 @@ TEST_F(MainWindow, SaveContentListWritesThePairsOfTheListedFiles) {
       "\"mymap/wall\"\r\n}\r\n";
   test::writeFile(texture("brick.vmt"), std::vector<uint8_t>(brick.begin(), brick.end()));
   refreshFileListView(window);
-  test::writeFile(texture("temp.txt"), {'o', 'l', 'd'});
+  // The proposed temp.txt does not exist yet; the dialog takes it all the same.
 
-  // The suggested temp.txt exists, as the dialog requires; Save replaces it.
   test::Script script;
   script.steps = {{" save content list for bspzip ", [](HWND dialog) { test::answer(dialog, IDOK); }}};
   test::runScript(script, [&] { return SendMessageA(window, WM_COMMAND, 1007, 0); });
@@ -288,6 +287,12 @@ TEST_F(MainWindow, SaveContentListWritesThePairsOfTheListedFiles) {
   EXPECT_EQ(std::string(written.begin(), written.end()), "materials\\mymap\\brick.vmt\r\n" + work + "\\brick.vmt\r\n" +
                                                              "materials\\mymap\\wall.vtf\r\n" + work +
                                                              "\\wall.vtf\r\n");
+
+  // Saved again over the file it made: replaced, not appended to.
+  test::Script again;
+  again.steps = {{" save content list for bspzip ", [](HWND dialog) { test::answer(dialog, IDOK); }}};
+  test::runScript(again, [&] { return SendMessageA(window, WM_COMMAND, 1007, 0); });
+  EXPECT_EQ(test::readFile(texture("temp.txt")), written);
 }
 
 TEST_F(MainWindow, SetWorkingDirectoryListsTheChosenFolderAndCancelReListsTheOld) {
