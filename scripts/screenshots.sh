@@ -9,7 +9,7 @@
 # scale_dialog.png (the scale dialog for a 300x200 image), material_dialog.png
 # and template_dialog.png (both filled from the sample material), and
 # view_image.png, view_alpha.png, view_transparent.png (a texture whose alpha
-# is a radial gradient, in its three modes).
+# is a disc, in its three modes).
 # build/windows/tools/screenshot_driver.exe puts tesk into those states.
 # Needs the windows build and the native tesk-cli (build/native); run from
 # anywhere: scripts/screenshots.sh
@@ -27,7 +27,7 @@ corpus=$repo/../shared/corpus/images
 [ -x "$cli" ] || { echo "no $cli: build the native build first" >&2; exit 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 program=$work/program
 sample=$work/sample
 mkdir -p "$program" "$sample/concrete" "$sample/metal" "$out"
@@ -36,10 +36,10 @@ mkdir -p "$program" "$sample/concrete" "$sample/metal" "$out"
 for image in sdk__Roof002.tga sdk__diagonal.tga wire__icon.tga gmod__game-icon_24bit.bmp bee__glow_blue_4x256.tga; do
   "$cli" convert "$corpus/$image" -o "$sample" --scale nearest >/dev/null
 done
-# The roof gets an alpha channel that fades out from its centre, so the
+# The roof gets an alpha channel: opaque in a disc, clear around it, so the
 # view's alpha and transparent modes have something to show.
-convert -size 512x512 radial-gradient:white-black -type TrueColor "BMP3:$work/fade.bmp"
-"$cli" alpha "$sample/sdk__Roof002.vtf" "$work/fade.bmp" >/dev/null
+convert -size 512x512 xc:black -fill white -draw "circle 256,256 256,40" -type TrueColor "BMP3:$work/disc.bmp"
+"$cli" alpha "$sample/sdk__Roof002.vtf" "$work/disc.bmp" >/dev/null
 cat >"$sample/roof.vmt" <<'VMT'
 "LightmappedGeneric"
 {
@@ -99,7 +99,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   wine screenshot_driver.exe cancel; sleep 1
   name=template shoot template
   wine screenshot_driver.exe cancel; sleep 1
-  name=view shoot open 302 125
+  wine screenshot_driver.exe open 302 125 >/dev/null
+  name=view shoot view 4107
   name=alpha shoot view 4108
   wine screenshot_driver.exe view 4107 >/dev/null
   name=transparent shoot view 4109

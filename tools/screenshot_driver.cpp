@@ -7,8 +7,9 @@
 //                                 over a window like the main one, keeps it
 //                                 open a few seconds, then presses Cancel
 //   screenshot_driver open X Y    double-clicks client point (X, Y) of the
-//                                 running tesk's main window and prints the
-//                                 rectangle of the dialog or view it opened
+//                                 running tesk's main window and waits for
+//                                 the view or dialog it opens; prints a
+//                                 dialog's rectangle
 //   screenshot_driver template    chooses Options/Template in the running tesk
 //   screenshot_driver cancel      presses Cancel of the open Material or
 //                                 Template dialog
@@ -33,13 +34,14 @@ namespace {
 // Without a window manager Wine leaves a caption undrawn, so a dialog is
 // photographed by its client area; the main window keeps its menu bar.
 void printGeometry(HWND window, bool clientOnly) {
-  RECT r;
+  RECT r = {};
+  bool ok = false;
   if (clientOnly) {
-    GetClientRect(window, &r);
-    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    ok = GetClientRect(window, &r) && MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2) != 0;
   } else {
-    GetWindowRect(window, &r);
+    ok = GetWindowRect(window, &r) != 0;
   }
+  if (!ok) std::fprintf(stderr, "no rectangle for window %p (error %lu)\n", static_cast<void*>(window), GetLastError());
   std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
   std::fflush(stdout);
 }
@@ -157,14 +159,16 @@ int openAt(int x, int y) {
   PostMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
   for (int i = 0; i < 50; ++i) {
     Sleep(100);
-    if (HWND view = FindWindowA("ViewImagetesk", nullptr)) {
+    // A view is photographed through `view ID`: a handle seen here while the
+    // window is being made is not always found again from this process.
+    if (FindWindowA("ViewImagetesk", nullptr)) {
       Sleep(1000);
-      printGeometry(view, false);
       return 0;
     }
-    if (HWND dialog = openDialog()) {
+    // A dialog is looked up again once it has settled, for the same reason.
+    if (openDialog()) {
       Sleep(1000);
-      printGeometry(dialog, true);
+      printGeometry(openDialog(), true);
       return 0;
     }
   }
@@ -176,10 +180,9 @@ int chooseTemplate() {
   HWND window = waitForWindow("rarudiv", nullptr);
   if (!window) return 1;
   PostMessageA(window, WM_COMMAND, IDM_TEMPLATE, 0);
-  HWND dialog = openDialog();
-  if (!dialog) return 1;
+  if (!openDialog()) return 1;
   Sleep(1000);
-  printGeometry(dialog, true);
+  printGeometry(openDialog(), true);
   return 0;
 }
 
