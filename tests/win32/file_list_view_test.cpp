@@ -18,6 +18,7 @@
 #include "shell/win32/pictures_win32.h"
 #include "shell/win32/startup.h"
 #include "tests/support/test_support.h"
+#include "tests/win32/win32_fixtures.h"
 
 namespace tesk {
 namespace {
@@ -48,46 +49,10 @@ uint32_t previewCorner(const std::string& path, int x = 0, int y = 0) {
   return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
 }
 
-// A 32-bit memory bitmap of the window's client size to paint into.
-class Canvas {
+// The file list as the window paints it, in a memory bitmap.
+class Canvas : public test::ClientCanvas {
  public:
-  explicit Canvas(HWND window) {
-    RECT client = {};
-    GetClientRect(window, &client);
-    width_ = client.right;
-    height_ = client.bottom;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    paintFileListView(window, dc_);
-    GdiFlush();
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-
-  uint32_t at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFF;
-    return bits_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
-  }
-
- private:
-  int width_ = 0, height_ = 0;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  uint32_t* bits_ = nullptr;
+  explicit Canvas(HWND window) : ClientCanvas(window, [window](HDC dc) { paintFileListView(window, dc); }) {}
 };
 
 std::string currentDirectory() {

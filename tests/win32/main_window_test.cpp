@@ -21,6 +21,7 @@
 #include "shell/win32/startup.h"
 #include "tests/support/test_support.h"
 #include "tests/win32/modal_script.h"
+#include "tests/win32/win32_fixtures.h"
 
 namespace tesk {
 namespace {
@@ -84,18 +85,7 @@ class MainWindow : public ::testing::Test {
     ASSERT_TRUE(loadConfig(app));
     app.workDir = dir;
     SetCurrentDirectoryA(dir.c_str());
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = mainWndProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    wc.lpszMenuName = "rarudiv";
-    wc.lpszClassName = kClass;
-    RegisterClassExA(&wc);
-    window = CreateWindowExA(WS_EX_ACCEPTFILES, kClass, kMainTitle, WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0, 0, 366, 240,
-                             nullptr, nullptr, wc.hInstance, nullptr);
+    window = test::createMainWindow(kClass, 366, 240, WS_EX_ACCEPTFILES);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
   }

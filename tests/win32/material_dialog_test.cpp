@@ -28,6 +28,7 @@
 #include "shell/win32/startup.h"
 #include "tests/support/test_support.h"
 #include "tests/win32/modal_script.h"
+#include "tests/win32/win32_fixtures.h"
 
 namespace tesk {
 namespace {
@@ -694,17 +695,7 @@ class MaterialDialogFromMainWindow : public ::testing::Test {
     ASSERT_TRUE(loadConfig(app));
     app.workDir = work;
     ASSERT_TRUE(SetCurrentDirectoryA(work.c_str()));
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = mainWndProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    wc.lpszMenuName = "rarudiv";
-    wc.lpszClassName = kClass;
-    RegisterClassExA(&wc);
-    window = CreateWindowExA(0, kClass, kMainTitle, WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0, 0, 400, 300, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+    window = test::createMainWindow(kClass, 400, 300);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
   }

@@ -18,6 +18,7 @@
 #include "shell/win32/main_window.h"
 #include "shell/win32/startup.h"
 #include "tests/support/test_support.h"
+#include "tests/win32/win32_fixtures.h"
 #include "viewer/win32/view_window.h"
 
 namespace tesk {
@@ -47,15 +48,6 @@ class ViewOverwrite : public ::testing::Test {
     app.workDir = work.dir().string();
     SetCurrentDirectoryA(app.workDir.c_str());
     ASSERT_EQ(registerViewClass(GetModuleHandleA(nullptr)), 1);
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = mainWndProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    wc.lpszMenuName = "rarudiv";
-    wc.lpszClassName = kClass;
-    RegisterClassExA(&wc);
   }
   void TearDown() override {
     while (viewTable().count > 0) DestroyWindow(viewTable().views[0].window);
@@ -69,8 +61,7 @@ class ViewOverwrite : public ::testing::Test {
   }
 
   void openMainWindow() {
-    window = CreateWindowExA(WS_EX_ACCEPTFILES, kClass, kMainTitle, WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0, 0, 366, 240,
-                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    window = test::createMainWindow(kClass, 366, 240, WS_EX_ACCEPTFILES);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
   }

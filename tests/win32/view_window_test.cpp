@@ -23,6 +23,7 @@
 #include "shell/win32/file_list_view.h"
 #include "shell/win32/startup.h"
 #include "tests/support/test_support.h"
+#include "tests/win32/win32_fixtures.h"
 #include "tests/win32/modal_script.h"
 #include "viewer/win32/view_render.h"
 
@@ -84,48 +85,20 @@ uint32_t shownPixel(HWND window, int x, int y) {
 UINT menuState(HWND window, UINT id) { return GetMenuState(GetMenu(window), id, MF_BYCOMMAND); }
 
 // A view's client area as the window shows it: the class background erased,
-// then the view painted, into a 32-bit memory bitmap.
-class Canvas {
+// then the view painted, into a 32-bit memory bitmap that starts out in a
+// colour neither of them uses.
+class Canvas : public test::ClientCanvas {
  public:
-  explicit Canvas(HWND window) {
-    const SIZE size = clientSize(window);
-    width_ = size.cx;
-    height_ = size.cy;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    for (int i = 0; i < width_ * height_; ++i) bits_[i] = 0x123456;
-    SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc_), 0);
-    RECT client = {0, 0, width_, height_};
-    paintView(dc_, findView(window), client);
-    GdiFlush();
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-
-  uint32_t at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFF;
-    return bits_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
-  }
-
- private:
-  int width_ = 0, height_ = 0;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  uint32_t* bits_ = nullptr;
+  explicit Canvas(HWND window)
+      : ClientCanvas(window, [window](HDC dc) {
+          RECT client = {};
+          GetClientRect(window, &client);
+          HBRUSH unused = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+          FillRect(dc, &client, unused);
+          DeleteObject(unused);
+          SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+          paintView(dc, findView(window), client);
+        }) {}
 };
 
 // A plain window carrying the file list of a temporary working directory, so
