@@ -89,14 +89,15 @@ UINT menuState(HWND window, UINT id) { return GetMenuState(GetMenu(window), id, 
 // colour neither of them uses.
 class Canvas : public test::ClientCanvas {
  public:
-  explicit Canvas(HWND window)
-      : ClientCanvas(window, [window](HDC dc) {
+  // Without `erase` only what the view paints itself differs from that colour.
+  explicit Canvas(HWND window, bool erase = true)
+      : ClientCanvas(window, [window, erase](HDC dc) {
           RECT client = {};
           GetClientRect(window, &client);
           HBRUSH unused = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
           FillRect(dc, &client, unused);
           DeleteObject(unused);
-          SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+          if (erase) SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
           paintView(dc, findView(window), client);
         }) {}
 };
@@ -364,7 +365,8 @@ TEST_F(ViewWindowTest, AlphaViewOfHalfAlphaIsUniformGrey) {
   command(window, IDM_VIEW_SHOW_ALPHA);
   const ViewWindow& view = viewOf(window);
   const SIZE client = clientSize(window);
-  Canvas canvas(window);
+  // Not erased: the background is grey 128 too and must not pass for the view.
+  Canvas canvas(window, false);
   int other = 0;
   for (int y = 0; y < client.cy - view.statusHeight; ++y)
     for (int x = 0; x < client.cx; ++x) other += canvas.at(x, y) != kGrey;
