@@ -61,8 +61,7 @@ void refuseAlpha(const std::string& path, const std::string& why) {
 bool isAcceptedTextureSide(int32_t side) { return side >= 4 && side <= 2048 && (side & (side - 1)) == 0; }
 
 std::string textureNameForImage(const std::string& imagePath) {
-  const size_t cut = imagePath.find_last_of("/\\:");
-  std::string name = cut == std::string::npos ? imagePath : imagePath.substr(cut + 1);
+  std::string name = fileNameOfPath(imagePath);
   if (name.size() > 4) name.erase(name.size() - 4);
   return name + ".vtf";
 }

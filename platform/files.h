@@ -11,6 +11,10 @@
 
 namespace tesk {
 
+// The part of a path after its last slash, backslash or colon: the same on
+// every platform, so "C:wall.bmp" and "a/b\\wall.bmp" both name wall.bmp.
+std::string fileNameOfPath(const std::string& path);
+
 // Reads at most `limit` bytes from the start of the file. Returns nothing when
 // the file cannot be opened or read.
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, uint64_t limit = UINT64_MAX);

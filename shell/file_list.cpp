@@ -39,13 +39,12 @@ bool listDirectory(const std::string& dir, std::vector<std::string>& folders, st
   return !error;
 }
 
-// The part of a "$basetexture" value after its last slash or backslash.
-std::string lastComponent(const std::string& value) {
-  const size_t cut = value.find_last_of("/\\");
-  return cut == std::string::npos ? value : value.substr(cut + 1);
-}
-
 }  // namespace
+
+std::string textureFileOfValue(const std::string& value) {
+  const size_t cut = value.find_last_of("/\\");
+  return (cut == std::string::npos ? value : value.substr(cut + 1)) + ".vtf";
+}
 
 std::string fileListReadDir(const std::string& workDir) { return workDir.empty() ? std::string(".") : workDir; }
 
@@ -122,7 +121,7 @@ void fillMaterialEntry(FileList& list, int index, const std::string& workDir) {
   }
   if (!baseTexture) return;
   entry.hasThumbnail = true;
-  const std::string file = lastComponent(*baseTexture) + ".vtf";
+  const std::string file = textureFileOfValue(*baseTexture);
   if (std::optional<VtfPreview> preview = loadVTFpreview(joinPath(fileListReadDir(workDir), file)))
     entry.thumbnail = std::move(preview->pixels);
 }

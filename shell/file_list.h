@@ -19,6 +19,11 @@ struct FileListPlatform {
   std::function<bool(const std::string& path)> isLocked;
 };
 
+// The texture file a material's texture value names in the working
+// directory: the part after its last slash or backslash, plus ".vtf"
+// ("mymap\\brick" names brick.vtf).
+std::string textureFileOfValue(const std::string& value);
+
 // Where the files are read: `workDir`, or the current directory when it is
 // empty (the drive level).
 std::string fileListReadDir(const std::string& workDir);

@@ -70,11 +70,6 @@ std::string viewStatusText(bool showImage, int32_t width, int32_t height, int le
   return text;
 }
 
-std::string fileNameOfPath(const std::string& path) {
-  const size_t cut = path.find_last_of("/\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::string proposedImageName(const std::string& vtfPath) {
   return (vtfPath.size() >= 4 ? vtfPath.substr(0, vtfPath.size() - 4) : vtfPath) + ".bmp";
 }

@@ -61,9 +61,6 @@ int wheelLevel(int current, int levelCount, int delta);
 std::string viewStatusText(bool showImage, int32_t width, int32_t height, int levelCount, int current,
                            int32_t levelWidth, int32_t levelHeight, int zoom);
 
-// The part of a path after its last slash, backslash or colon.
-std::string fileNameOfPath(const std::string& path);
-
 // The name a save from a view proposes: the texture path with its four-letter
 // ending (".vtf") replaced by ".bmp".
 std::string proposedImageName(const std::string& vtfPath);

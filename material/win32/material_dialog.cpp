@@ -434,9 +434,7 @@ void onScroll(HWND dialog, WPARAM wParam, LPARAM lParam) {
 
 int setVTFscroll(const char* value, HWND dialog, int comboId) {
   if (!value) return 0;
-  const std::string text = value;
-  const size_t cut = text.find_last_of("/\\");
-  const std::string fileName = (cut == std::string::npos ? text : text.substr(cut + 1)) + ".vtf";
+  const std::string fileName = textureFileOfValue(value);
   const std::vector<ImageEntry>& images = fileListView().list.images;
   for (size_t i = 0; i < images.size(); ++i) {
     if (!equalNoCase(images[i].fileName, fileName)) continue;

@@ -124,12 +124,6 @@ void afterScroll(HWND mainWindow, std::optional<int> thumb) {
   InvalidateRect(mainWindow, nullptr, TRUE);
 }
 
-void showWorkDir(HWND mainWindow) {
-  // The status bar belongs to the main window; its first part shows the path.
-  if (HWND statusBar = FindWindowExA(mainWindow, nullptr, STATUSCLASSNAMEA, nullptr))
-    SendMessageA(statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(theApp().workDir.c_str()));
-}
-
 void openFolder(HWND mainWindow, const std::string& entry) {
   std::string& workDir = theApp().workDir;
   if (workDir.empty()) {
@@ -150,7 +144,7 @@ void openFolder(HWND mainWindow, const std::string& entry) {
       workDir = current;
     else
       SetCurrentDirectoryA(workDir.c_str());
-    showWorkDir(mainWindow);
+    showWorkDir();
   }
   updateLocalPath(theApp().workDir, theApp().rootDir);
   refreshFileListView(mainWindow);
@@ -192,7 +186,7 @@ void relayoutFileListView(HWND mainWindow, int clientWidth, int listHeight) {
 void refreshFileListView(HWND mainWindow) {
   FileListPlatform platform;
   platform.listDrives = logicalDrives;
-  platform.isLocked = [](const std::string& path) { return isLocked(path); };
+  platform.isLocked = isLocked;
   refreshFileList(view.list, theApp().workDir, platform);
   syncFileListThumbnails();
   relayoutFileListView(mainWindow, view.layout.clientWidth, view.layout.listHeight);

@@ -45,9 +45,13 @@ MainWindowState state;
 
 HMENU fileMenu(HWND window) { return GetSubMenu(GetMenu(window), 0); }
 
+}  // namespace
+
 void showWorkDir() {
   SendMessageA(state.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(theApp().workDir.c_str()));
 }
+
+namespace {
 
 void relayout(HWND window) {
   RECT client = {};
@@ -71,8 +75,6 @@ void insertRecentItems(HWND window) {
 LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
   state.instance = create.hInstance;
   state.window = window;
-  RECT client = {};
-  GetClientRect(window, &client);
 
   SetScrollRange(window, SB_VERT, 0, 10, FALSE);
   SetScrollPos(window, SB_VERT, 0, FALSE);
@@ -92,7 +94,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
 
   localPathForWorkDir();
   refreshFileListView(window);
-  relayoutFileListView(window, client.right, std::max(0, static_cast<int>(client.bottom) - state.statusBarHeight));
+  relayout(window);
   insertRecentItems(window);
 
   // A converted texture joins the list; the view then re-lists so its

@@ -17,6 +17,9 @@ LRESULT CALLBACK mainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // File menu of `window`. Called whenever the user does work in workDir.
 void promoteWorkDir(HWND window);
 
+// Shows workDir in the first part of the main window's status bar.
+void showWorkDir();
+
 // Shell-opens tesk.htm of the program folder, hidden; the result is not
 // looked at.
 void openHelp(HWND owner);

@@ -22,6 +22,15 @@ const char kMaterial[] =
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
+// Runs "tesk-cli vmt" with `args` on a fresh copy of kMaterial at `path`; an
+// empty argument stands for that path.
+CliRun runVmtOnMaterial(const std::string& path, const std::vector<std::string>& args) {
+  test::writeFile(path, bytesOf(kMaterial));
+  std::vector<std::string> line = {"vmt"};
+  for (const std::string& arg : args) line.push_back(arg.empty() ? path : arg);
+  return runCli(line);
+}
+
 TEST(CliVmt, CheckReportsEachBrokenFileWithItsLine) {
   test::TempDir dir;
   test::writeFile(dir.path("good.vmt"), bytesOf(kMaterial));
@@ -53,10 +62,7 @@ TEST(CliVmt, SetAndRemoveChangeOnlyTheirEntry) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     const std::string path = dir.path("wall.vmt");
-    test::writeFile(path, bytesOf(kMaterial));
-    std::vector<std::string> args = {"vmt"};
-    for (const std::string& arg : c.args) args.push_back(arg.empty() ? path : arg);
-    const CliRun run = runCli(args);
+    const CliRun run = runVmtOnMaterial(path, c.args);
     EXPECT_EQ(run.status, 0) << run.err;
     const auto bytes = test::readFile(path);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.result);
@@ -81,10 +87,7 @@ TEST(CliVmt, RefusedEditsLeaveTheFileAsItWas) {
     SCOPED_TRACE(c.args[2]);
     test::TempDir dir;
     const std::string path = dir.path("wall.vmt");
-    test::writeFile(path, bytesOf(kMaterial));
-    std::vector<std::string> args = {"vmt"};
-    for (const std::string& arg : c.args) args.push_back(arg.empty() ? path : arg);
-    const CliRun run = runCli(args);
+    const CliRun run = runVmtOnMaterial(path, c.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "tesk-cli: " + path + ": " + c.error + "\n");
     EXPECT_EQ(test::readFile(path), bytesOf(kMaterial));

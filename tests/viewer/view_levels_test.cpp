@@ -11,6 +11,7 @@
 
 #include "codec/convert.h"
 #include "codec/vtf_read.h"
+#include "platform/files.h"
 #include "tests/support/test_support.h"
 
 namespace tesk {

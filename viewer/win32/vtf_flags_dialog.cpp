@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files.h"
 #include "resources/resource.h"
-#include "viewer/view_levels.h"
 #include "viewer/win32/view_window.h"
 
 namespace tesk {
