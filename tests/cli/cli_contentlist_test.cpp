@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/convert.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/test_support.h"
 
@@ -26,7 +27,7 @@ struct MapFolder {
     dir = (root.dir() / "Materials" / "mymap").string();
     std::filesystem::create_directories(dir);
     test::writeFile(dir + "/brick.vmt", bytesOf("\"LightmappedGeneric\"\n{\n\t\"$basetexture\" \"mymap/brick\"\n}\n"));
-    const std::vector<uint8_t> texture = test::readFile(test::corpusPath("vtf/wire__black_v71.vtf"));
+    const std::vector<uint8_t> texture = encodeVTF(std::vector<uint8_t>(16 * 16 * 3, 90), {}, 16, 16, false);
     test::writeFile(dir + "/brick.vtf", texture);
     test::writeFile(dir + "/OTHER.VTF", texture);
   }

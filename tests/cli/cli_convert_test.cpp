@@ -131,6 +131,7 @@ TEST(CliConvert, WrongCommandLinesExitWithTwo) {
 }
 
 TEST(CliAlpha, GivesATextureTheBrightnessOfAnImageAndRefusesForeignTextures) {
+  TESK_REQUIRE_CORPUS();
   test::TempDir dir;
   const std::string image = writeGradient(dir, "wall.bmp", 32, 32);
   int32_t w = 0, h = 0;

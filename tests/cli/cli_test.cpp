@@ -77,6 +77,7 @@ TEST(CliCommandLine, WrongCommandLinesExitWith2) {
 }
 
 TEST(CliInfo, PrintsHeaderAndMipTable) {
+  TESK_REQUIRE_CORPUS();
   const CliRun run = runCli({"info", kDxt5});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -99,6 +100,7 @@ TEST(CliInfo, PrintsHeaderAndMipTable) {
 // A refused or missing file is reported on standard error with its reason;
 // the others are still printed, and the exit status says that one failed.
 TEST(CliInfo, ReportsRefusedFilesAndGoesOn) {
+  TESK_REQUIRE_CORPUS();
   test::TempDir dir;
   const std::string missing = dir.path("missing.vtf");
   const std::string tiny = dir.path("tiny.vtf");
@@ -125,6 +127,7 @@ TEST(CliInfo, ReportsRefusedFilesAndGoesOn) {
 // Each export is read back: the kind of file, its size and whether it
 // carries alpha show which export ran. Junk at the output path is replaced.
 TEST(CliExport, WritesTheImageAskedFor) {
+  TESK_REQUIRE_CORPUS();
   test::TempDir dir;
   struct Case {
     const char* name;
@@ -166,6 +169,7 @@ TEST(CliExport, WritesTheImageAskedFor) {
 // A failed export exits with 1, names the file and the reason, and writes
 // nothing: a file already at the output path is left as it was.
 TEST(CliExport, FailuresWriteNothing) {
+  TESK_REQUIRE_CORPUS();
   test::TempDir dir;
   const std::string out = dir.path("out.bmp");
   const std::string nowhere = dir.path("no-such-folder/out.bmp");

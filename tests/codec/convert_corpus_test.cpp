@@ -17,6 +17,7 @@ struct CorpusConversion {
 };
 
 TEST(ConvertCorpus, RealImagesGiveTheSameBytesInEveryBuild) {
+  TESK_REQUIRE_CORPUS();
   const CorpusConversion cases[] = {
       {"images/sdk__Roof002.tga", 0, 0, 0, "5aefdd3f597e5abd"},          // 512x512 with alpha: DXT5
       {"images/gmod__game-icon_24bit.bmp", 0, 0, 0, "be4462b457a1e525"},  // 128x128 24-bit BMP: DXT1

@@ -400,6 +400,7 @@ TEST(ConvertBmp, ReplacesAnExistingFileAndKeepsShortNamesInTheirFolder) {
 // A real 512x512 32-bit image through the converter and back through the
 // reader: level 0 and its alpha stay close to the source.
 TEST(ConvertBmp, RealImageRoundTripsThroughTheReader) {
+  TESK_REQUIRE_CORPUS();
   const std::string source = test::corpusPath("images/sdk__Roof002.tga");
   int32_t w = 0, h = 0;
   Bytes alpha;

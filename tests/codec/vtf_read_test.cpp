@@ -612,6 +612,7 @@ std::vector<CorpusEntry> vtfCorpus() {
 }
 
 TEST(VtfCorpus, EveryFileMeetsItsVerdictWithoutCrashing) {
+  TESK_REQUIRE_CORPUS();
   const auto entries = vtfCorpus();
   std::map<std::string, int> seen;
   for (const CorpusEntry& e : entries) seen[e.verdict]++;
@@ -667,6 +668,7 @@ TEST(VtfCorpus, EveryFileMeetsItsVerdictWithoutCrashing) {
 }
 
 TEST(VtfCorpus, ExportedLevel0IsTheAtlasLevel0) {
+  TESK_REQUIRE_CORPUS();
   // A non-square DXT5 texture, so rows, columns and alpha all count.
   const std::string path = test::corpusPath("vtf/sdk__damageindicator_v71_dxt5.vtf");
   test::TempDir dir;

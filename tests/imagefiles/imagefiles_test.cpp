@@ -604,6 +604,7 @@ int readCorpusImage(const char* file, RgbImage& image) {
 }
 
 TEST(ImageCorpus, AcceptedRealFilesGiveTheirSize) {
+  TESK_REQUIRE_CORPUS();
   struct Case {
     const char* file;
     int32_t width, height;
@@ -637,6 +638,7 @@ TEST(ImageCorpus, AcceptedRealFilesGiveTheirSize) {
 }
 
 TEST(ImageCorpus, RefusedRealFilesReadNothing) {
+  TESK_REQUIRE_CORPUS();
   const char* const files[] = {
       "sdk__800corner1.tga",                     // 32 bits, descriptor 0
       "bee__protrud_frames_p1_32nodesc.tga",     // 32 bits, descriptor 0
@@ -667,6 +669,7 @@ TEST(ImageCorpus, RefusedRealFilesReadNothing) {
 }
 
 TEST(ImageCorpus, RealFilesWrittenBackGiveTheirOwnPixelBytes) {
+  TESK_REQUIRE_CORPUS();
   // Files made by other programs, read and written again: the TGAs come back
   // whole, the BMPs (whose headers carry resolutions) from the pixels on.
   struct Case {

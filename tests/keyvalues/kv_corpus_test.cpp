@@ -96,6 +96,7 @@ void flatten(const KvNode* n, std::vector<std::string>& out) {
 }
 
 TEST(KvCorpus, EveryVmtParsesOrFailsAtItsLine) {
+  TESK_REQUIRE_CORPUS();
   const auto rows = corpusVmts();
   ASSERT_FALSE(rows.empty());
   for (const CorpusVmt& row : rows) {
@@ -114,6 +115,7 @@ TEST(KvCorpus, EveryVmtParsesOrFailsAtItsLine) {
 }
 
 TEST(KvCorpus, RewritesKeepEverythingButTheEdits) {
+  TESK_REQUIRE_CORPUS();
   test::TempDir dir;
   for (const CorpusVmt& row : corpusVmts()) {
     if (row.errorLine != 0) continue;

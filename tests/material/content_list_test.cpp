@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/convert.h"
 #include "material/content_list.h"
 #include "material/material_paths.h"
 #include "tests/support/test_support.h"
@@ -94,7 +95,7 @@ TEST(ContentList, FileListOrderAndEndings) {
 // textures that can be read, files only, in the list's order.
 TEST(ContentList, ListsWhatTheFileListShows) {
   test::TempDir dir;
-  const std::vector<uint8_t> texture = test::readFile(test::corpusPath("vtf/wire__black_v71.vtf"));
+  const std::vector<uint8_t> texture = encodeVTF(std::vector<uint8_t>(16 * 16 * 3, 90), {}, 16, 16, false);
   ASSERT_FALSE(texture.empty());
   test::writeFile(dir.path("wall.vmt"), bytesOf("\"LightmappedGeneric\"\n{\n\t\"$basetexture\" \"wall\"\n}\n"));
   test::writeFile(dir.path("Brick.vmt"), bytesOf("VertexLitGeneric { \"$surfaceprop\" \"metal\" }"));

@@ -281,6 +281,7 @@ TEST(VmtWriterNewFile, ListingRules) {
 // Updates of real files: the expected text is the original with just the
 // edited entries changed, and its blank lines gone.
 TEST(VmtWriterUpdate, RealFilesKeepEverythingNotEdited) {
+  TESK_REQUIRE_CORPUS();
   struct Case {
     const char* corpusFile;
     const char* localPath;

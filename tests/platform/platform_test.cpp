@@ -55,5 +55,56 @@ TEST(Files, WriteIntoMissingFolderFailsAndReadLimitHolds) {
   EXPECT_FALSE(readFileBytes(dir.path("missing")).has_value());
 }
 
+// Whole-file readers take regular files only, and only up to their limit,
+// before they allocate anything: a folder, a device or a huge file never
+// becomes a buffer size.
+TEST(Files, WholeFileReadsRefuseWhatIsNoFileOrTooLarge) {
+  test::TempDir dir;
+  test::writeFile(dir.path("five"), {1, 2, 3, 4, 5});
+  test::writeFile(dir.path("empty"), {});
+  struct Case {
+    std::string path;
+    uint64_t limit;
+    FileError::Kind kind;
+    const char* text;
+  };
+  const Case cases[] = {
+      {dir.path("five"), 5, FileError::None, ""},
+      {dir.path("empty"), 5, FileError::None, ""},
+      {dir.path("five"), 4, FileError::TooLarge, "the file is 5 bytes; the most tesk reads of this kind is 4 bytes"},
+      {dir.path("missing"), 5, FileError::Missing, "no such file"},
+      {dir.path("missing/deeper"), 5, FileError::Missing, "no such file"},
+      {dir.dir().string(), 5, FileError::Folder, "it is a folder, not a file"},
+#ifndef _WIN32
+      {"/dev/zero", 5, FileError::NotRegular, "not a regular file (a device or a pipe)"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    FileError error;
+    const auto bytes = readWholeFile(c.path, c.limit, &error);
+    EXPECT_EQ(error.kind, c.kind);
+    EXPECT_EQ(bytes.has_value(), c.kind == FileError::None);
+    if (c.kind != FileError::None) {
+      EXPECT_EQ(describeFileError(error), c.text);
+      // The prefix readers refuse the same things, so none reads forever.
+      if (c.kind != FileError::TooLarge) {
+        EXPECT_FALSE(readFileBytes(c.path, 64));
+        EXPECT_FALSE(fileLength(c.path));
+      }
+    }
+  }
+  EXPECT_EQ(readWholeFile(dir.path("five"), 5)->size(), 5u);
+  EXPECT_TRUE(readWholeFile(dir.path("empty"), 5)->empty());
+}
+
+TEST(Files, ByteSizesReadAsPeopleWriteThem) {
+  EXPECT_EQ(describeByteSize(1), "1 byte");
+  EXPECT_EQ(describeByteSize(1023), "1023 bytes");
+  EXPECT_EQ(describeByteSize(65536), "64 KB");
+  EXPECT_EQ(describeByteSize(uint64_t{3} << 29), "1.5 GB");
+  EXPECT_EQ(describeByteSize(uint64_t{1} << 40), "1 TB");
+}
+
 }  // namespace
 }  // namespace tesk

@@ -39,6 +39,21 @@ TempDir::~TempDir() {
 
 std::string corpusPath(const std::string& relative) { return std::string(TESK_CORPUS_DIR) + "/" + relative; }
 
+std::string corpusExtraPath(const std::string& relative) {
+  return std::string(TESK_CORPUS_DIR) + "-extra/" + relative;
+}
+
+bool corpusAvailable() { return fileExists(corpusPath("MANIFEST.tsv")); }
+bool corpusExtraAvailable() { return fileExists(corpusExtraPath("README.md")); }
+
+std::string corpusMissingNote() {
+  return std::string("real-file corpus not found at ") + TESK_CORPUS_DIR + "; skipped";
+}
+
+std::string corpusExtraMissingNote() {
+  return std::string("real-file corpus not found at ") + TESK_CORPUS_DIR + "-extra; skipped";
+}
+
 std::vector<uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -48,6 +48,24 @@ class TempDir {
 
 // The shared corpus of real files; `relative` is e.g. "vtf/wire__black_v71.vtf".
 std::string corpusPath(const std::string& relative);
+// The second corpus beside it: textures of every version and format.
+std::string corpusExtraPath(const std::string& relative);
+
+// A plain clone has no corpus beside it: tests that read it skip, saying so
+// in one line ("real-file corpus not found at ...; skipped").
+bool corpusAvailable();
+bool corpusExtraAvailable();
+std::string corpusMissingNote();
+std::string corpusExtraMissingNote();
+
+#define TESK_REQUIRE_CORPUS()                                                              \
+  do {                                                                                     \
+    if (!::tesk::test::corpusAvailable()) GTEST_SKIP() << ::tesk::test::corpusMissingNote(); \
+  } while (0)
+#define TESK_REQUIRE_CORPUS_EXTRA()                                                                  \
+  do {                                                                                               \
+    if (!::tesk::test::corpusExtraAvailable()) GTEST_SKIP() << ::tesk::test::corpusExtraMissingNote(); \
+  } while (0)
 
 std::vector<uint8_t> readFile(const std::string& path);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
