@@ -138,9 +138,9 @@ std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> al
 }
 
 int convertBmp(const std::string& imagePath, const std::string& outputDir, int32_t& width, int32_t& height,
-               int allowScale, int normalMap) {
+               int allowScale, int normalMap, std::string* why) {
   RgbImage image;
-  if (!readImage(imagePath, image)) return kConvertUnreadable;
+  if (!readImage(imagePath, image, why)) return kConvertUnreadable;
   const bool accepted = isAcceptedTextureSide(image.width) && isAcceptedTextureSide(image.height);
   if (!accepted && (!allowScale || !isAcceptedTextureSide(width) || !isAcceptedTextureSide(height))) {
     width = image.width;
@@ -164,7 +164,11 @@ int convertBmp(const std::string& imagePath, const std::string& outputDir, int32
   std::string path = outputDir;
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += separator;
   path += textureNameForImage(imagePath);
-  if (!writeFileReplacing(path, {{file.data(), file.size()}})) return kConvertWriteFailed;
+  FileError error;
+  if (!writeFileReplacing(path, {{file.data(), file.size()}}, &error)) {
+    if (why) *why = describeFileError(error);
+    return kConvertWriteFailed;
+  }
   return kConvertWritten;
 }
 

@@ -30,8 +30,10 @@ std::string textureNameForImage(const std::string& imagePath);
 // image's own size. normalMap turns the colour plane into a normal map first.
 // Nothing is written unless the result is kConvertWritten; an existing file
 // is replaced whole.
+// On failure `why`, when given, receives the cause in a few words
+// (why the image can't be read, or why the texture can't be written).
 int convertBmp(const std::string& imagePath, const std::string& outputDir, int32_t& width, int32_t& height,
-               int allowScale, int normalMap);
+               int allowScale, int normalMap, std::string* why = nullptr);
 
 // The same conversion from an image in memory, returning the file's bytes
 // (for callers that write elsewhere, and for tests and benchmarks).

@@ -14,7 +14,7 @@ bool endsWithLowerBmp(const std::string& path) {
 
 }  // namespace
 
-int readImage(const std::string& path, RgbImage& image) {
+int readImage(const std::string& path, RgbImage& image, std::string* why) {
   const auto start = readFileBytes(path, 2);
   if (!start) return 0;
   int32_t width = 0, height = 0;

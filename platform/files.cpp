@@ -197,22 +197,27 @@ std::optional<uint64_t> fileLength(const std::string& path, FileError* error) {
   return regularFileSize(path, error);
 }
 
-bool writeFileReplacing(const std::string& path, const std::vector<ByteSpan>& parts) {
+bool writeFileReplacing(const std::string& path, const std::vector<ByteSpan>& parts, FileError* error) {
   const std::string temp = path + ".tesk~";
   {
     FilePtr file(std::fopen(temp.c_str(), "wb"));
-    if (!file) return false;
+    if (!file) {
+      fail(error, FileError::WriteFailed, std::strerror(errno));
+      return false;
+    }
     bool ok = true;
     for (const ByteSpan& part : parts)
       if (part.size && std::fwrite(part.data, 1, part.size, file.get()) != part.size) ok = false;
     if (std::fflush(file.get()) != 0) ok = false;
     if (std::fclose(file.release()) != 0) ok = false;
     if (!ok) {
+      fail(error, FileError::WriteFailed, std::strerror(errno));
       std::remove(temp.c_str());
       return false;
     }
   }
   if (!replaceFile(temp, path)) {
+    fail(error, FileError::WriteFailed, std::strerror(errno));
     std::remove(temp.c_str());
     return false;
   }

@@ -70,9 +70,10 @@ struct ByteSpan {
   const uint8_t* data;
   size_t size;
 };
-bool writeFileReplacing(const std::string& path, const std::vector<ByteSpan>& parts);
-inline bool writeFileReplacing(const std::string& path, std::initializer_list<ByteSpan> parts) {
-  return writeFileReplacing(path, std::vector<ByteSpan>(parts));
+bool writeFileReplacing(const std::string& path, const std::vector<ByteSpan>& parts, FileError* error = nullptr);
+inline bool writeFileReplacing(const std::string& path, std::initializer_list<ByteSpan> parts,
+                               FileError* error = nullptr) {
+  return writeFileReplacing(path, std::vector<ByteSpan>(parts), error);
 }
 
 }  // namespace tesk
