@@ -11,7 +11,7 @@
 #include "codec/convert.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "shell/file_list.h"
+#include "filelist/file_list.h"
 
 namespace {
 

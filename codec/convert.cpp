@@ -7,6 +7,7 @@
 #include "codec/vtf_format.h"
 #include "imagefiles/read_image.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace tesk {
@@ -156,14 +157,9 @@ int convertBmp(const std::string& imagePath, const std::string& outputDir, int32
   }
   const std::vector<uint8_t> file =
       encodeVTF(std::move(image.rgb), std::move(image.alpha), image.width, image.height, normalMap != 0);
-#ifdef _WIN32
-  const char separator = '\\';
-#else
-  const char separator = '/';
-#endif
-  std::string path = outputDir;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += separator;
-  path += textureNameForImage(imagePath);
+  // An empty folder means the current one.
+  const std::string name = textureNameForImage(imagePath);
+  const std::string path = outputDir.empty() ? name : joinPath(outputDir, name);
   FileError error;
   if (!writeFileReplacing(path, {{file.data(), file.size()}}, &error)) {
     if (why) *why = describeFileError(error);

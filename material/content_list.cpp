@@ -7,9 +7,10 @@
 #include <system_error>
 
 #include "codec/vtf_read.h"
+#include "filelist/file_list.h"
 #include "keyvalues/kv_parser.h"
-#include "material/material_paths.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace tesk {
 namespace {
@@ -24,26 +25,7 @@ void addPair(std::string& text, const std::string& name, std::string_view workDi
   text += joinPath(workDir, name) + "\r\n";
 }
 
-bool endsWith(const std::string& name, std::string_view ending) {
-  return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
-}
-
-char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
-
-// Names that differ only in case (possible off Windows) keep a fixed order by
-// their bytes.
-bool listedBefore(const std::string& a, const std::string& b) {
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const unsigned char x = static_cast<unsigned char>(folded(a[i]));
-    const unsigned char y = static_cast<unsigned char>(folded(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
-}
 
 std::string contentListText(const ContentFiles& files, std::string_view workDir,
                             const std::optional<std::string>& localPath) {

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "filelist/file_list_model.h"
+
 namespace tesk {
 
 // The file list holds at most this many materials and as many textures.
-constexpr size_t kMaxListedFiles = 200;
+constexpr size_t kMaxListedFiles = static_cast<size_t>(kMaxFileListEntries);
 
 // File names as the file list shows them: materials, then textures, each in
 // list order.
@@ -31,9 +33,6 @@ std::string contentListText(const ContentFiles& files, std::string_view workDir,
 // Returns false when it can't be written; `path` is then unchanged.
 bool writeContentList(const std::string& path, const ContentFiles& files, std::string_view workDir,
                       const std::optional<std::string>& localPath);
-
-// The file list's order of names: A-Z folded to a-z, byte by byte.
-bool listedBefore(const std::string& a, const std::string& b);
 
 // Orders and splits a folder's file names as the file list does: sorted with
 // A-Z folded to a-z, names ending exactly in ".vmt" as materials and exactly

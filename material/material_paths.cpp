@@ -9,15 +9,6 @@ namespace tesk {
 
 std::optional<std::string> localPath;
 
-bool isPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-std::string joinPath(std::string_view dir, std::string_view name) {
-  std::string path(dir);
-  if (path.empty() || !isPathSeparator(path.back())) path += kPathSeparator;
-  path += name;
-  return path;
-}
-
 std::optional<std::string> findLocalPath(std::string_view workDir, std::string_view rootDir) {
   // The component after the separator at i ends at `end`, the next separator
   // to its right (or the end of the path). Walking from the right makes the

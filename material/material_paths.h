@@ -1,25 +1,13 @@
-// Where the working directory lies below the material root folder (localPath),
-// and joining a folder and a file name with the platform's separator.
+// Where the working directory lies below the material root folder (localPath).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/paths.h"
+
 namespace tesk {
-
-#ifdef _WIN32
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
-
-// Backslash, slash and colon separate path components on every platform.
-bool isPathSeparator(char c);
-
-// The folder and the name with the platform's separator between them; none
-// is added when the folder already ends with a separator (a drive root).
-std::string joinPath(std::string_view dir, std::string_view name);
 
 // The working directory's path below the material root folder, as
 // updateLocalPath last found it: absent when no component of the working

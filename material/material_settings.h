@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "keyvalues/kv_tree.h"
-#include "shell/file_list_model.h"
+#include "filelist/file_list_model.h"
 
 namespace tesk {
 

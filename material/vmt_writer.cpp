@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "filelist/file_list.h"
 #include "keyvalues/kv_edit.h"
 #include "keyvalues/kv_parser.h"
 #include "keyvalues/kv_rewriter.h"
@@ -80,7 +81,7 @@ void writeNewFile(const std::string& name, const MaterialSettings& settings, Fil
   MaterialEntry& entry = files.materials[static_cast<size_t>(index)];
   entry.tree = std::move(tree);
   entry.fileName = name;
-  if (place.fillMaterialEntry) place.fillMaterialEntry(index);
+  fillMaterialEntry(files, index, place.workDir);
 }
 
 void updateFile(int index, const std::string& name, const MaterialSettings& settings, FileList& files,
@@ -112,7 +113,7 @@ void updateFile(int index, const std::string& name, const MaterialSettings& sett
     entry.tree = std::move(fresh);
     entry.fileName = name;
     trace("update this mat entry");
-    if (place.fillMaterialEntry) place.fillMaterialEntry(index);
+    fillMaterialEntry(files, index, place.workDir);
   } else {
     trace("opps, can't read this mat file");
   }

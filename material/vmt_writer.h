@@ -2,13 +2,12 @@
 // an existing one updated through tree edits so hand-written content survives.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "keyvalues/kv_tree.h"
 #include "material/material_settings.h"
-#include "shell/file_list_model.h"
+#include "filelist/file_list_model.h"
 
 namespace tesk {
 
@@ -18,8 +17,6 @@ struct MaterialPlace {
   std::string localPath;  // the working directory below the material root, may be empty
   const KvNode* shaderList = nullptr;   // first entry of the configuration's "shader" block
   const KvNode* surfaceList = nullptr;  // first entry of its "material" block
-  // Refreshes the summary of a material entry after its tree was replaced.
-  std::function<void(int index)> fillMaterialEntry;
 };
 
 // Head line of a new file when the shader list has no entry at the selected

@@ -224,9 +224,4 @@ bool writeFileReplacing(const std::string& path, const std::vector<ByteSpan>& pa
   return true;
 }
 
-std::string fileNameOfPath(const std::string& path) {
-  const size_t cut = path.find_last_of("/\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace tesk

@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace tesk {
+#include "platform/paths.h"
 
-// The part of a path after its last slash, backslash or colon: the same on
-// every platform, so "C:wall.bmp" and "a/b\\wall.bmp" both name wall.bmp.
-std::string fileNameOfPath(const std::string& path);
+namespace tesk {
 
 // Why a file could not be read or written, so a message can name the cause.
 struct FileError {

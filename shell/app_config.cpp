@@ -5,18 +5,13 @@
 
 #include "keyvalues/kv_parser.h"
 #include "keyvalues/kv_rewriter.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace tesk {
 namespace {
 
 constexpr const char* kWorkingDirectory = "WorkingDirectory";
-
-#if defined(_WIN32)
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
 
 // Drops the nodes an earlier save added: they have no place in the text, so
 // they are made anew from the list each time.
@@ -43,7 +38,7 @@ std::unique_ptr<KvNode> newWorkDirNode(const std::string& path) {
 
 }  // namespace
 
-std::string configPath(const std::string& programDir) { return programDir + kPathSeparator + "tesk.cfg"; }
+std::string configPath(const std::string& programDir) { return joinPath(programDir, "tesk.cfg"); }
 
 void applyConfig(AppConfig& app) {
   app.shaderList = nullptr;

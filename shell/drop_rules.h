@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/file_list_model.h"
+#include "filelist/file_list_model.h"
 
 namespace tesk {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/file_list_model.h"
+#include "filelist/file_list_model.h"
 
 namespace tesk {
 

@@ -17,7 +17,7 @@
 #include "material/win32/tint_dialog.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
-#include "shell/file_list.h"
+#include "filelist/file_list.h"
 #include "shell/win32/file_list_view.h"
 #include "shell/win32/startup.h"
 
@@ -305,7 +305,6 @@ void confirm(HWND dialog) {
     place.localPath = localPath.value_or(std::string());
     place.shaderList = app.shaderList;
     place.surfaceList = app.surfaceList;
-    place.fillMaterialEntry = [](int index) { fillMaterialEntry(fileListView().list, index, theApp().workDir); };
     saveMaterial(materialIndex, settingsFromControls(dialog), fileListView().list, place);
     // The main window's bitmaps follow the list the save changed.
     syncFileListThumbnails();

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "material/material_paths.h"
-#include "shell/file_list.h"
+#include "filelist/file_list.h"
 #include "shell/win32/pictures_win32.h"
 #include "shell/win32/startup.h"
 #include "material/win32/material_dialog.h"

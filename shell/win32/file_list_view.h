@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/file_list_layout.h"
-#include "shell/file_list_model.h"
+#include "filelist/file_list_model.h"
 
 namespace tesk {
 void createFileListView(HWND mainWindow);              // on WM_CREATE: pens (selection: solid 6 px yellow; thin: 1 px black), listFont (height 14), timer 5 (200 ms)

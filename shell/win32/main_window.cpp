@@ -19,7 +19,7 @@
 #include "resources/resource.h"
 #include "shell/app_config.h"
 #include "shell/drop_rules.h"
-#include "shell/file_list.h"
+#include "filelist/file_list.h"
 #include "shell/recent_menu.h"
 #include "shell/win32/about_box.h"
 #include "shell/win32/conversion_workflow.h"

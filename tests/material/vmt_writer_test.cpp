@@ -54,14 +54,12 @@ struct Fixture {
   KvTree config;
   FileList files;
   MaterialPlace place;
-  std::vector<int> filled;  // entries whose summary was refreshed
 
   Fixture() {
     EXPECT_TRUE(readVMTMemory(kConfig, "tesk.cfg", config));
     place.workDir = dir.dir().string();
     place.shaderList = findKey(config.root->children.get(), "shader")->children.get();
     place.surfaceList = findKey(config.root->children.get(), "material")->children.get();
-    place.fillMaterialEntry = [this](int index) { filled.push_back(index); };
     for (const char* name : {"brick.vtf", "brick_normal.vtf", "brick_spec.vtf"}) files.images.push_back({name});
   }
 
@@ -80,6 +78,14 @@ struct Fixture {
     return 0;
   }
   std::string file(const std::string& name) const { return asText(test::readFile(dir.path(name))); }
+  // The entries whose summary the save derived anew: listMaterial leaves
+  // every summary empty, so only a refreshed entry names its shader.
+  std::vector<int> filled() const {
+    std::vector<int> indices;
+    for (size_t i = 0; i < files.materials.size(); ++i)
+      if (!files.materials[i].shaderName.empty()) indices.push_back(static_cast<int>(i));
+    return indices;
+  }
 };
 
 MaterialSettings base(int baseTexture = 1) {
@@ -222,7 +228,7 @@ TEST(VmtWriterNewFile, LinesFollowTheTable) {
     ASSERT_EQ(f.files.materials.size(), 1u);
     EXPECT_EQ(f.files.materials[0].fileName, "brick.vmt");
     EXPECT_EQ(f.files.materials[0].tree.text, crlf(c.expected));
-    EXPECT_EQ(f.filled, std::vector<int>{0});
+    EXPECT_EQ(f.filled(), std::vector<int>{0});
   }
 }
 
@@ -252,7 +258,7 @@ TEST(VmtWriterNewFile, ListingRules) {
     ASSERT_EQ(f.files.materials.size(), 2u);
     EXPECT_EQ(f.files.materials[1].fileName, "brick.vmt");
     EXPECT_EQ(f.files.materials[1].tree.root->key, "VertexLitGeneric");
-    EXPECT_EQ(f.filled, std::vector<int>{1});
+    EXPECT_EQ(f.filled(), std::vector<int>{1});
   }
   {  // A full list: the file is written but not listed.
     Fixture f;
@@ -260,7 +266,7 @@ TEST(VmtWriterNewFile, ListingRules) {
     saveMaterial(-1, base(), f.files, f.place);
     EXPECT_TRUE(test::fileExists(f.dir.path("brick.vmt")));
     EXPECT_EQ(f.files.materials.size(), static_cast<size_t>(kMaxFileListEntries));
-    EXPECT_TRUE(f.filled.empty());
+    EXPECT_TRUE(f.filled().empty());
   }
   {  // A folder that can't be written to: nothing changes.
     Fixture f;
@@ -352,7 +358,7 @@ TEST(VmtWriterUpdate, RealFilesKeepEverythingNotEdited) {
     // The entry holds the file as re-read, with no edit marks left over.
     EXPECT_EQ(f.files.materials[0].tree.text, expected);
     EXPECT_FALSE(hasEditMarks(f.files.materials[0].tree.root.get()));
-    EXPECT_EQ(f.filled, std::vector<int>{0});
+    EXPECT_EQ(f.filled(), std::vector<int>{0});
   }
 }
 
@@ -388,7 +394,7 @@ TEST(VmtWriterUpdate, TheFileNamedAfterTheChosenTextureIsTheOneWritten) {
   saveMaterial(0, s, f.files, f.place);
   EXPECT_EQ(f.file("a.vmt"), "\"x\" { \"$basetexture\" \"a\" }");
   EXPECT_EQ(f.file("brick.vmt"), "\"VertexLitGeneric\" { \"$basetexture\" \"brick\" }");
-  EXPECT_EQ(f.filled, std::vector<int>{1});
+  EXPECT_EQ(f.filled(), std::vector<int>{1});
 }
 
 TEST(VmtWriterUpdate, MendedFaults) {
@@ -427,7 +433,7 @@ TEST(VmtWriterUpdate, MendedFaults) {
     EXPECT_EQ(entry.tree.root->key, "Water");
     EXPECT_EQ(entry.tree.text, water);
     EXPECT_FALSE(hasEditMarks(entry.tree.root.get()));
-    EXPECT_TRUE(f.filled.empty());
+    EXPECT_TRUE(f.filled().empty());
     EXPECT_EQ(f.file("brick.vmt"), water);
   }
 }

@@ -21,7 +21,7 @@
 #include "material/tint.h"
 #include "material/win32/tint_dialog.h"
 #include "resources/resource.h"
-#include "shell/file_list.h"
+#include "filelist/file_list.h"
 #include "shell/file_list_layout.h"
 #include "shell/win32/file_list_view.h"
 #include "shell/win32/main_window.h"

@@ -12,7 +12,7 @@
 #include "keyvalues/kv_tree.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
-#include "shell/file_list.h"
+#include "filelist/file_list.h"
 #include "shell/win32/about_box.h"
 #include "shell/win32/file_list_view.h"
 #include "shell/win32/main_window.h"

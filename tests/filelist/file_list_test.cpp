@@ -1,6 +1,6 @@
 // The file list: listing a real folder of VTF and VMT files, the material
 // summaries, the grid's layout, hit testing, scrolling and the hover box.
-#include "shell/file_list.h"
+#include "filelist/file_list.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/file_list_model.h"
+#include "filelist/file_list_model.h"
 
 namespace tesk {
 
@@ -18,6 +18,9 @@ struct FileListPlatform {
   // The texture at this path ("<directory>\<file name>") is shown in a view.
   std::function<bool(const std::string& path)> isLocked;
 };
+
+// The file list's order of names: A-Z folded to a-z, byte by byte.
+bool listedBefore(const std::string& a, const std::string& b);
 
 // The texture file a material's texture value names in the working
 // directory: the part after its last slash or backslash, plus ".vtf"

@@ -1,6 +1,6 @@
 // The listing of the working directory into the file list, and the summary and
 // thumbnails of its entries.
-#include "shell/file_list.h"
+#include "filelist/file_list.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,8 +8,7 @@
 
 #include "codec/vtf_read.h"
 #include "keyvalues/kv_parser.h"
-#include "material/content_list.h"
-#include "material/material_paths.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace tesk {
@@ -17,9 +16,7 @@ namespace {
 
 constexpr size_t kMaxEntries = static_cast<size_t>(kMaxFileListEntries);
 
-bool endsWith(const std::string& name, std::string_view ending) {
-  return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
-}
+char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Sub-folder and file names of `dir`; false when it can't be listed.
 bool listDirectory(const std::string& dir, std::vector<std::string>& folders, std::vector<std::string>& files) {
@@ -40,6 +37,19 @@ bool listDirectory(const std::string& dir, std::vector<std::string>& folders, st
 }
 
 }  // namespace
+
+// Names that differ only in case (possible off Windows) keep a fixed order by
+// their bytes.
+bool listedBefore(const std::string& a, const std::string& b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const unsigned char x = static_cast<unsigned char>(folded(a[i]));
+    const unsigned char y = static_cast<unsigned char>(folded(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
 
 std::string textureFileOfValue(const std::string& value) {
   const size_t cut = value.find_last_of("/\\");

@@ -1,0 +1,47 @@
+# The layering check: every #include "folder/..." in a folder's sources must
+# name the folder itself or one the top-level CMakeLists.txt allows it. Run
+# with -DTESK_SOURCE_DIR=... -DTESK_LAYERS_FILE=... (the table, one line per
+# folder: "folder: allowed allowed ...") and TESK_EXCEPTIONS_FILE.
+file(STRINGS "${TESK_LAYERS_FILE}" rows)
+set(folders "")
+foreach(row IN LISTS rows)
+  string(REGEX MATCH "^([a-z0-9_]+):(.*)$" _ "${row}")
+  set(folder "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" allowed)
+  separate_arguments(allowed)
+  list(APPEND folders ${folder})
+  set(allowed_${folder} ${allowed})
+endforeach()
+
+# Known upward includes, "path: folder", allowed until they are mended.
+set(exceptions "")
+if(TESK_EXCEPTIONS_FILE)
+  file(STRINGS "${TESK_EXCEPTIONS_FILE}" exceptions)
+endif()
+
+set(problems "")
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE sources "${TESK_SOURCE_DIR}/${folder}/*.h" "${TESK_SOURCE_DIR}/${folder}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z0-9_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX MATCH "\"([a-z0-9_]+)/" _ "${line}")
+      set(used "${CMAKE_MATCH_1}")
+      if(used STREQUAL folder)
+        continue()
+      endif()
+      list(FIND allowed_${folder} "${used}" found)
+      file(RELATIVE_PATH shown "${TESK_SOURCE_DIR}" "${source}")
+      list(FIND exceptions "${shown}: ${used}" excepted)
+      if(found EQUAL -1 AND excepted EQUAL -1)
+        string(STRIP "${line}" line)
+        list(APPEND problems "${shown}: ${line}: ${folder}/ may not use ${used}/")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "Includes that run against the layering:\n  ${text}")
+endif()
