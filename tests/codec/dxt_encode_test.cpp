@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec/convert.h"
+#include "codec/dxt_color_stages.h"
 #include "codec/dxt_decode.h"
 #include "codec/dxt_encode.h"
 #include "tests/support/test_support.h"
@@ -310,8 +311,40 @@ TEST(CompressDXT, GoldenDigests) {
     }
   EXPECT_EQ(test::digest(compressDXT(rgb.data(), nullptr, side, side)), "3af521f806226570");
   EXPECT_EQ(test::digest(compressDXT(rgb.data(), alpha.data(), side, side)), "ee4c3d618766f7fb");
+  // The scalar stages, which a build without SSE2 runs, give the same bytes.
+  EXPECT_EQ(test::digest(dxt::compressDXTScalar(rgb.data(), nullptr, side, side)), "3af521f806226570");
+  EXPECT_EQ(test::digest(dxt::compressDXTScalar(rgb.data(), alpha.data(), side, side)), "ee4c3d618766f7fb");
   EXPECT_EQ(test::digest(encodeVTF(rgb, {}, side, side, false)), "f2ef835e224c944b");
   EXPECT_EQ(test::digest(encodeVTF(rgb, alpha, side, side, false)), "6433b5f431a9992e");
+}
+
+// The scalar twin of every stage against the lanes, on blocks that reach
+// each path: flat blocks, ties (the exchange sort), distinct values, values
+// at the band limits, and random noise.
+TEST(CompressColorBlock, ScalarStagesGiveTheLanesBytes) {
+  std::vector<std::array<uint8_t, 48>> blocks;
+  blocks.push_back(pixels({{16, {100, 150, 200}}}));
+  blocks.push_back(pixels({{8, kBlack}, {8, kWhite}}));
+  blocks.push_back(pixels({{1, kBlack}, {1, kWhite}, {7, grey(204)}, {7, grey(51)}}));
+  std::array<uint8_t, 48> ramp{};
+  for (int i = 0; i < 48; ++i) ramp[i] = static_cast<uint8_t>(i * 5);
+  blocks.push_back(ramp);
+  uint32_t seed = 7;
+  for (int n = 0; n < 2000; ++n) {
+    std::array<uint8_t, 48> noise{};
+    const int levels = 1 + n % 6;  // few levels give many ties
+    for (uint8_t& v : noise) {
+      seed = seed * 1664525u + 1013904223u;
+      v = static_cast<uint8_t>((seed >> 24) % levels * (255 / levels));
+    }
+    blocks.push_back(noise);
+  }
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    Block lanes{}, scalar{};
+    dxt::encodeColorBlock<true>(blocks[i].data(), lanes.data());
+    dxt::encodeColorBlock<false>(blocks[i].data(), scalar.data());
+    ASSERT_EQ(lanes, scalar) << "block " << i;
+  }
 }
 
 }  // namespace
