@@ -6,7 +6,7 @@
 
 namespace tesk {
 
-const char* const kVtfCaption = " tesk ";
+const char* const kVtfCaption = kCaptionFailure;
 
 const uint8_t* VtfFile::block(uint64_t offset) const {
   static const uint8_t kMissing[8] = {};

@@ -27,6 +27,16 @@ enum : int {
   kAnswerNo = 7,
 };
 
+// The captions of the system's message boxes: " tesk " (with a trailing
+// blank) for failures of textures, conversions and views; " tesk" for
+// questions and notices.
+inline constexpr char kCaptionFailure[] = " tesk ";
+inline constexpr char kCaptionNotice[] = " tesk";
+
+// The answer that changes nothing, for whoever answers without a person:
+// No to a question, OK to anything else.
+inline int quietAnswer(unsigned style) { return (style & 0x0F) == kMsgYesNo ? kAnswerNo : kAnswerOk; }
+
 struct Message {
   void* owner = nullptr;  // owner window, or none
   std::string text;

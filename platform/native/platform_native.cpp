@@ -15,7 +15,7 @@ int showMessageBox(void*, const std::string& text, const std::string& caption, u
     if (c == '\n') c = ' ';
   std::fprintf(stderr, "%s: %s\n", title.empty() ? "tesk" : title.c_str(), body.c_str());
   // Nobody is there to answer a question: take the answer that changes nothing.
-  return (style & 0x0F) == kMsgYesNo ? kAnswerNo : kAnswerOk;
+  return quietAnswer(style);
 }
 
 CursorToken setWaitCursor() { return nullptr; }

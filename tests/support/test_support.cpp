@@ -16,7 +16,7 @@ MessageRecorder::MessageRecorder() {
       answers_.pop_front();
       return answer;
     }
-    return (message.style & 0x0F) == kMsgYesNo ? kAnswerNo : kAnswerOk;
+    return quietAnswer(message.style);
   });
 }
 
