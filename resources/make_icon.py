@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws tesk's application icon (a tiled texture swatch with a mip ladder)
-and writes it as resources/tesk.ico: 32x32 and 16x16, 32-bit with alpha."""
+and writes it as resources/tesk.ico: 32x32 and 16x16, 32-bit with alpha,
+and as resources/tesk.png (128x128) for the Linux desktop entry."""
 import struct
 import sys
+import zlib
 
 
 def pixel(x, y, size):
@@ -36,6 +38,18 @@ def image(size):
     return header + xor + mask
 
 
+def png(size):
+    raw = b"".join(b"\0" + b"".join(struct.pack("BBBB", *pixel(x, y, size)) for x in range(size))
+                   for y in range(size))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
 def main(path):
     images = [image(32), image(16)]
     out = struct.pack("<HHH", 0, 1, len(images))
@@ -45,6 +59,8 @@ def main(path):
         offset += len(data)
     with open(path, "wb") as f:
         f.write(out + b"".join(images))
+    with open(path[: -len(".ico")] + ".png" if path.endswith(".ico") else path + ".png", "wb") as f:
+        f.write(png(128))
 
 
 if __name__ == "__main__":
