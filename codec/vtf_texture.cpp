@@ -131,7 +131,7 @@ std::optional<VtfTexture> parseVtfTexture(const uint8_t* data, size_t size, std:
   if (t.mipCount == 0) return refuse(why, "the mip count is 0");
   const uint32_t chain = fullChain(t.width, t.height, t.depth);
   if (t.mipCount > chain)
-    return refuse(why, "the mip count is " + num(t.mipCount) + " but a " + sizeLabel + " texture has at most " +
+    return refuse(why, "the mip count is " + num(t.mipCount) + "; a texture of " + sizeLabel + " has at most " +
                            num(chain) + " levels");
   t.hasAlpha = vtfPixelFormatHasAlpha(t.format, t.flags);
 
@@ -218,15 +218,6 @@ std::optional<VtfTexture> parseVtfTexture(const uint8_t* data, size_t size, std:
   }
 
   t.highResSize = highResBytes(t);
-  if (t.highResOffset + t.highResSize > size && t.faces == 7) {
-    // Some writers left the sphere map out before 7.5 too.
-    t.faces = 6;
-    const uint64_t sixFaces = highResBytes(t);
-    if (t.highResOffset + sixFaces <= size)
-      t.highResSize = sixFaces;
-    else
-      t.faces = 7;
-  }
   if (t.highResOffset + t.highResSize > size)
     return refuse(why, "the image data ends at byte " + num(t.highResOffset + t.highResSize) + " but the file has " +
                            num(size) + " bytes");
