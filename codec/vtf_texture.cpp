@@ -4,6 +4,8 @@
 // allocated before every length it depends on has been checked.
 #include "codec/vtf_texture.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "codec/vtf_pixel_formats.h"
@@ -69,6 +71,16 @@ std::optional<VtfTexture> refuse(std::string* why, std::string text) {
 }
 
 }  // namespace
+
+std::string describeVtfResourceTag(uint32_t tag) {
+  if (tag == kVtfResourceLowRes) return "low-resolution image";
+  if (tag == kVtfResourceHighRes) return "image data";
+  const char bytes[3] = {static_cast<char>(tag), static_cast<char>(tag >> 8), static_cast<char>(tag >> 16)};
+  if (std::all_of(bytes, bytes + 3, [](char c) { return c >= 0x20 && c < 0x7F; })) return std::string(bytes, 3);
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%02x %02x %02x", tag & 0xFF, (tag >> 8) & 0xFF, (tag >> 16) & 0xFF);
+  return hex;
+}
 
 std::optional<VtfTexture> parseVtfTexture(const uint8_t* data, size_t size, std::string* why) {
   if (!data || size < 4 || std::memcmp(data, "VTF", 4) != 0)
@@ -175,7 +187,7 @@ std::optional<VtfTexture> parseVtfTexture(const uint8_t* data, size_t size, std:
         // Small values are kept in the entry; anything else is a chunk.
         uint64_t length = 0;
         if (!inline_ && !chunkInFile(r.value, size, data, &length))
-          return refuse(why, "the resource " + std::string(reinterpret_cast<const char*>(entry), 3) + where +
+          return refuse(why, "the resource " + describeVtfResourceTag(r.tag) + where +
                                  " runs past the end of the file (" + num(size) + " bytes)");
         if (r.tag == kVtfResourceKeyValues) {
           if (!inline_)

@@ -42,6 +42,10 @@ constexpr uint32_t kVtfResourceKeyValues = vtfResourceTag('K', 'V', 'D');
 // Flag of a directory entry whose 4-byte value is the data itself.
 constexpr uint8_t kVtfResourceNoData = 0x02;
 
+// A tag as people read it: "CRC", "KVD", "low-resolution image", or its three
+// bytes in hex when they aren't all printable ("2b 00 00").
+std::string describeVtfResourceTag(uint32_t tag);
+
 // One entry of the resource directory, as stored.
 struct VtfResource {
   uint32_t tag = 0;

@@ -178,6 +178,9 @@ TEST(VtfTexture, ResourcesAreKeptWithTheirValues) {
   EXPECT_EQ(t->crc, 0x12345678u);  // a CRC kept in a chunk rather than in its entry
   EXPECT_EQ(t->keyValues, "\"Information\" { \"Author\" \"tesk\" }");
   EXPECT_EQ(t->headerSize, 80u + 7 * 8);
+  EXPECT_EQ(describeVtfResourceTag(t->resources[0].tag), "low-resolution image");
+  EXPECT_EQ(describeVtfResourceTag(t->resources[3].tag), "KVD");
+  EXPECT_EQ(describeVtfResourceTag(t->resources[4].tag), "2b 00 00");
 }
 
 // ---------------------------------------------------------------- formats
