@@ -40,5 +40,6 @@ int runConvert(const std::vector<std::string>& args);
 int runAlpha(const std::vector<std::string>& args);
 int runContentList(const std::vector<std::string>& args);
 int runVmt(const std::vector<std::string>& args);
+int runThumbnail(const std::vector<std::string>& args);
 
 }  // namespace tesk::cli

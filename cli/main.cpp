@@ -62,6 +62,12 @@ const char kHelp[] =
     "      textures are left out, named on standard error, and the exit status\n"
     "      is 1.\n"
     "\n"
+    "  thumbnail FILE.vtf OUT.png [--size N]\n"
+    "      Save the texture's picture as a PNG of at most N pixels a side\n"
+    "      (default 256): the largest mip level that fits, scaled down when\n"
+    "      none does; alpha and aspect kept. File managers call this to show\n"
+    "      VTF thumbnails. Reads VTF 7.0 to 7.5 in every common format.\n"
+    "\n"
     "  help, --help, -h\n"
     "      Show this text.\n"
     "\n"
@@ -134,6 +140,7 @@ int main(int argc, char** argv) {
   if (command == "alpha") return runAlpha(args);
   if (command == "contentlist") return runContentList(args);
   if (command == "vmt") return runVmt(args);
+  if (command == "thumbnail") return runThumbnail(args);
   usageError("unknown command '" + command + "'");
   return kExitUsage;
 }

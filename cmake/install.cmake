@@ -34,4 +34,10 @@ install(CODE "
   file(WRITE \"${CMAKE_BINARY_DIR}/launcher/tesk\" \"\${launcher}\")
   file(INSTALL \"${CMAKE_BINARY_DIR}/launcher/tesk\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\"
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  # File managers run the thumbnailer by its full path.
+  file(READ \"${CMAKE_SOURCE_DIR}/data/linux/tesk.thumbnailer.in\" entry)
+  string(REPLACE \"@TESK_CLI@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tesk-cli\" entry \"\${entry}\")
+  file(WRITE \"${CMAKE_BINARY_DIR}/launcher/tesk.thumbnailer\" \"\${entry}\")
+  file(INSTALL \"${CMAKE_BINARY_DIR}/launcher/tesk.thumbnailer\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/thumbnailers\")
 ")

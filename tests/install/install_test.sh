@@ -26,6 +26,21 @@ listed=$(grep -c . "$build/install_manifest.txt")
 [ "$installed" -eq "$listed" ] || fail "$installed files installed, $listed listed in install_manifest.txt"
 
 "$prefix/bin/tesk-cli" --help | grep -q "convert IMAGE" || fail "the installed tesk-cli does not run"
+# The thumbnailer as a file manager runs it: the command of its entry, with
+# the file, the output and the size put in.
+thumbnailer="$prefix/share/thumbnailers/tesk.thumbnailer"
+[ -f "$thumbnailer" ] || fail "no thumbnailer entry"
+printf 'BM' > "$prefix/not-a-texture.vtf"
+seed=$(dirname "$0")/../../fuzz/seeds/vtf/dxt5_8x4.vtf
+exec_line=$(sed -n 's/^Exec=//p' "$thumbnailer")
+run_thumbnailer() {
+  cmd=$(printf '%s' "$exec_line" | sed "s|%i|$1|; s|%o|$2|; s|%s|$3|")
+  sh -c "$cmd"
+}
+run_thumbnailer "$seed" "$prefix/thumb.png" 64 || fail "the thumbnailer failed on a texture"
+head -c 8 "$prefix/thumb.png" | od -An -c | grep -q "P   N   G" || fail "the thumbnailer wrote no PNG"
+if run_thumbnailer "$prefix/not-a-texture.vtf" "$prefix/bad.png" 64 2>/dev/null; then fail "the thumbnailer took a broken file"; fi
+rm -f "$prefix/thumb.png" "$prefix/not-a-texture.vtf"
 grep -q "^program_dir='$prefix/lib/tesk'$" "$prefix/bin/tesk" || fail "the launcher does not name $prefix/lib/tesk"
 [ -x "$prefix/bin/tesk" ] || fail "the launcher is not executable"
 sh -n "$prefix/bin/tesk" || fail "the launcher is no valid shell script"
