@@ -200,15 +200,17 @@ int runAlpha(const std::vector<std::string>& args) {
   const std::string& image = args[1];
   FileReporter reporter;
   reporter.begin(texture);
-  const auto preview = loadVTFpreview(texture);
+  VtfError textureError;
+  const auto preview = loadVTFpreview(texture, &textureError);
   if (!preview) {
-    reporter.error("can't read the texture's size (missing file, or sides not powers of two)");
+    reporter.error("can't add alpha: " + describeVtfError(textureError));
     return kExitFailed;
   }
-  const auto plane = alphaFromImage(image, preview->width, preview->height);
+  std::string why;
+  const auto plane = alphaFromImage(image, preview->width, preview->height, &why);
   if (!plane) {
     reporter.begin(image);
-    reporter.error("can't read image (not an uncompressed 8/24-bit BMP or 24/32-bit TGA?)");
+    reporter.error("can't read image: " + why);
     return kExitFailed;
   }
   const int result = addAlphaVTF(texture, preview->width, preview->height, plane->data());
