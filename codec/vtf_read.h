@@ -64,17 +64,17 @@ int loadVTFMemory(const uint8_t* data, size_t size, MipAtlas& atlas, VtfError* e
 int32_t mipAtlasRows(int32_t width, int32_t height);
 
 struct VtfPreview {
-  int32_t width = 0;  // texture size from the header
+  int32_t width = 0;   // texture size from the header
   int32_t height = 0;
-  uint8_t alpha = 0;            // 1 when the texture has alpha
+  uint8_t alpha = 0;   // 1 when the texture has alpha
   std::vector<uint8_t> pixels;  // 64 x 64 pixels of blue, green, red, 128; 16384 bytes
 };
 
 // Decodes the level whose longer side is 64 (or the whole texture when it is
 // smaller) into a mid-grey 64x64 preview. Returns nothing, without a message,
 // for every file loadVTF refuses (`error`, when given, says why), so a list
-// never shows a picture the texture doesn't hold. Only the start of the file,
-// up to the level shown, is read.
+// never shows a picture the texture doesn't hold. Only the start of the file
+// (kVtfPreviewBytes) and its length are read.
 std::optional<VtfPreview> loadVTFpreview(const std::string& path, VtfError* error = nullptr);
 
 // The same over the file's first `size` bytes, of a file `fileSize` bytes

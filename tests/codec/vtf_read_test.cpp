@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -441,11 +442,12 @@ TEST(VtfRead, ShortFilesAreRefusedByEveryReader) {
 
 TEST(VtfRead, UnreadableFilesShowCantOpenWithTheCause) {
   test::TempDir dir;
+  std::filesystem::create_directory(dir.path("folder.vtf"));
   test::MessageRecorder recorder;
   const struct {
     std::string path;
     FileError::Kind kind;
-  } cases[] = {{dir.path("missing.vtf"), FileError::Missing}, {dir.path(""), FileError::Folder}};
+  } cases[] = {{dir.path("missing.vtf"), FileError::Missing}, {dir.path("folder.vtf"), FileError::Folder}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     recorder.clear();
