@@ -1,6 +1,7 @@
 // Decoding throughput: loadVTF on 2048x2048 DXT1 and DXT5 textures (file
 // reading, every mip level, the atlas) and the bare level-0 block loop, next
-// to libsquish decoding the same level-0 blocks. Items are decoded pixels.
+// to libsquish decoding the same level-0 blocks; readImage on 2048x2048
+// 24-bit BMP and 32-bit TGA files. Items are decoded pixels.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,9 @@
 #include "codec/dxt_decode.h"
 #include "codec/vtf_format.h"
 #include "codec/vtf_read.h"
+#include "imagefiles/bmp.h"
+#include "imagefiles/read_image.h"
+#include "imagefiles/tga.h"
 #include "platform/files.h"
 #ifdef TESK_HAVE_SQUISH
 #include <squish.h>
@@ -80,6 +84,29 @@ void BM_loadVTF(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "DXT5, all levels, from file" : "DXT1, all levels, from file");
 }
 BENCHMARK(BM_loadVTF)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The source images convertBmp reads, 2048x2048 from file to planes: a
+// 24-bit BMP and a 32-bit TGA.
+void BM_readImage(benchmark::State& state) {
+  const bool tga = state.range(0) != 0;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / (tga ? "tesk_bench_read.tga" : "tesk_bench_read.bmp")).string();
+  const std::vector<uint8_t> rgb = randomBytes(size_t{kSide} * kSide * 3, 7);
+  const std::vector<uint8_t> alpha = randomBytes(size_t{kSide} * kSide, 8);
+  if (tga ? !tesk::writeTga(path, kSide, kSide, rgb.data(), alpha.data())
+          : !tesk::writeBmp(path, kSide, kSide, rgb.data())) {
+    state.SkipWithError("can't write the image");
+    return;
+  }
+  for (auto _ : state) {
+    tesk::RgbImage image;
+    if (!tesk::readImage(path, image)) state.SkipWithError("readImage failed");
+    benchmark::DoNotOptimize(image.rgb.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  state.SetLabel(tga ? "32-bit TGA, from file" : "24-bit BMP, from file");
+}
+BENCHMARK(BM_readImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The level-0 block loop alone, from memory into an RGB plane (as the exports do).
 void BM_tesk_decodeLevel0(benchmark::State& state) {

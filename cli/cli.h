@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace tesk {
+struct VtfError;
+}
+
 namespace tesk::cli {
 
 constexpr int kExitOk = 0;
@@ -30,9 +34,9 @@ class FileReporter {
 
 void usageError(const std::string& text);
 
-// Why the header of the VTF file at `path` is refused, or "" when it isn't
-// (or can't be read).
-std::string vtfHeaderReason(const std::string& path);  // "tesk-cli: text" and a hint to --help
+// What follows the core's message for a refused texture on standard error:
+// the cause ("no such file", "VTF version 7.2 is not supported (only 7.1)").
+std::string vtfErrorDetail(const VtfError& error);
 
 int runInfo(const std::vector<std::string>& args);
 int runExport(const std::vector<std::string>& args);

@@ -106,7 +106,8 @@ Outcome convertOne(const ConvertOptions& options, const std::string& image) {
   const std::string texture = textureNameForImage(image);
   const int normal = options.normal || isNormalMapName(texture) ? 1 : 0;
   int32_t width = 0, height = 0;
-  int result = convertBmp(image, options.outputDir, width, height, 0, normal);
+  std::string why;
+  int result = convertBmp(image, options.outputDir, width, height, 0, normal, &why);
   if (result == kConvertSizeRefused && options.scale != ConvertOptions::Scale::None) {
     const int32_t actualWidth = width, actualHeight = height;
     if (options.scale == ConvertOptions::Scale::Fixed) {
@@ -116,7 +117,7 @@ Outcome convertOne(const ConvertOptions& options, const std::string& image) {
       width = 1 << scaleDialogExponent(actualWidth);
       height = 1 << scaleDialogExponent(actualHeight);
     }
-    result = convertBmp(image, options.outputDir, width, height, 1, normal);
+    result = convertBmp(image, options.outputDir, width, height, 1, normal, &why);
   }
   switch (result) {
     case kConvertWritten:
@@ -125,7 +126,7 @@ Outcome convertOne(const ConvertOptions& options, const std::string& image) {
       return {false, "size " + std::to_string(width) + "x" + std::to_string(height) +
                          " is not a power of two from 4 to 2048 (use --scale WxH or --scale nearest)"};
     case kConvertUnreadable:
-      return {false, "can't read image (not an uncompressed 8/24-bit BMP or 24/32-bit TGA?)"};
+      return {false, "can't read image: " + why};
     case kConvertWriteFailed:
       return {false, "can't write " + texture + " in " + options.outputDir};
   }
@@ -200,15 +201,17 @@ int runAlpha(const std::vector<std::string>& args) {
   const std::string& image = args[1];
   FileReporter reporter;
   reporter.begin(texture);
-  const auto preview = loadVTFpreview(texture);
+  VtfError textureError;
+  const auto preview = loadVTFpreview(texture, &textureError);
   if (!preview) {
-    reporter.error("can't read the texture's size (missing file, or sides not powers of two)");
+    reporter.error("can't add alpha: " + describeVtfError(textureError));
     return kExitFailed;
   }
-  const auto plane = alphaFromImage(image, preview->width, preview->height);
+  std::string why;
+  const auto plane = alphaFromImage(image, preview->width, preview->height, &why);
   if (!plane) {
     reporter.begin(image);
-    reporter.error("can't read image (not an uncompressed 8/24-bit BMP or 24/32-bit TGA?)");
+    reporter.error("can't read image: " + why);
     return kExitFailed;
   }
   const int result = addAlphaVTF(texture, preview->width, preview->height, plane->data());

@@ -44,8 +44,12 @@ int runExport(const std::vector<std::string>& args) {
   }
   FileReporter reporter;
   reporter.begin(vtf);
-  const int result = tga ? saveVTFasTga(vtf, out) : mips ? saveVTFmipsAsBmp(vtf, out) : saveVTFasBmp(vtf, out);
-  reporter.flush(result == 0 ? "" : vtfHeaderReason(vtf));
+  VtfError error;
+  const int result = tga    ? saveVTFasTga(vtf, out, &error)
+                     : mips ? saveVTFmipsAsBmp(vtf, out, &error)
+                            : saveVTFasBmp(vtf, out, &error);
+  // A texture that was read but not written has no error of its own.
+  reporter.flush(error.kind == VtfError::None ? "" : vtfErrorDetail(error));
   return result == 0 ? kExitOk : kExitFailed;
 }
 

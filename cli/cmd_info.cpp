@@ -4,7 +4,6 @@
 
 #include "cli/cli.h"
 #include "codec/vtf_file.h"
-#include "platform/files.h"
 
 namespace tesk::cli {
 namespace {
@@ -17,6 +16,7 @@ const char* formatName(uint32_t format) {
   }
   return "unknown";
 }
+
 
 std::string flagNames(uint32_t flags) {
   std::string names;
@@ -48,28 +48,21 @@ void printInfo(const std::string& path, const VtfFile& file) {
     std::printf("  low-res       %ux%u (%u bytes)\n", h.lowResWidth, h.lowResHeight, vtfLowResBytes(h));
   std::printf("  mip levels    %d (header says %u)\n", file.mips.count, h.mipCount);
   std::printf("  level   width  height     bytes    offset\n");
-  uint64_t end = 0;
   for (int k = 0; k < file.mips.count; ++k) {
     const MipLevel& level = file.mips.levels[k];
     const uint64_t bytes = static_cast<uint64_t>(level.size) * (1 + file.alpha);
     std::printf("  %5d  %6d  %6d  %8llu  %8llu\n", k, level.width, level.height,
                 static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(file.levelStart[k]));
-    if (k == 0) end = file.levelStart[0] + bytes;
   }
-  if (file.bytes.size() < end)
-    std::printf("  warning       file ends early: %llu of %llu bytes; missing blocks read as black\n",
-                static_cast<unsigned long long>(file.bytes.size()), static_cast<unsigned long long>(end));
 }
 
 }  // namespace
 
-std::string vtfHeaderReason(const std::string& path) {
-  const auto head = readFileBytes(path, kVtfHeaderSize);
-  if (!head) return "";
-  if (head->size() < kVtfHeaderSize) return describeVtfHeaderProblem(VtfHeaderProblem::Short, VtfHeader{});
-  const VtfHeader header = parseVtfHeader(head->data());
-  const VtfHeaderProblem problem = checkVtfHeader(header);
-  return problem == VtfHeaderProblem::None ? "" : describeVtfHeaderProblem(problem, header);
+std::string vtfErrorDetail(const VtfError& error) {
+  // The message of a short file already says that it ends early.
+  if (error.kind == VtfError::Truncated)
+    return std::to_string(error.size) + " of " + std::to_string(error.needed) + " bytes";
+  return describeVtfError(error);
 }
 
 int runInfo(const std::vector<std::string>& args) {
@@ -82,16 +75,21 @@ int runInfo(const std::vector<std::string>& args) {
   bool first = true;
   for (const std::string& path : args) {
     reporter.begin(path);
+    std::vector<uint8_t> bytes;
     VtfFile file;
-    VtfHeaderProblem problem = VtfHeaderProblem::None;
-    if (!openVtfFile(path, file, &problem)) {
-      reporter.flush(problem == VtfHeaderProblem::None ? "" : describeVtfHeaderProblem(problem, file.header));
-      status = kExitFailed;
-      continue;
+    VtfError error;
+    const bool read = openVtfFile(path, bytes, file, &error);
+    // A short file's header is still worth showing; the warning follows it.
+    if (read || error.kind == VtfError::Truncated) {
+      if (!first) std::printf("\n");
+      first = false;
+      printInfo(path, file);
+      std::fflush(stdout);
     }
-    if (!first) std::printf("\n");
-    first = false;
-    printInfo(path, file);
+    if (!read) {
+      reporter.flush(vtfErrorDetail(error));
+      status = kExitFailed;
+    }
   }
   return status;
 }

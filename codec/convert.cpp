@@ -168,58 +168,39 @@ int convertBmp(const std::string& imagePath, const std::string& outputDir, int32
   return kConvertWritten;
 }
 
-int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const uint8_t* alpha) {
-  if (!isAcceptedTextureSide(width) || !isAcceptedTextureSide(height)) return -1;
+std::optional<std::vector<uint8_t>> addAlphaVTFMemory(const uint8_t* old, size_t size, int32_t width,
+                                                      int32_t height, const uint8_t* alpha, std::string* why) {
+  auto refuse = [why](std::string reason) -> std::optional<std::vector<uint8_t>> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  if (!isAcceptedTextureSide(width) || !isAcceptedTextureSide(height))
+    return refuse("size " + std::to_string(width) + "x" + std::to_string(height) +
+                  " is not a power of two from 4 to 2048");
   const MipTable mips = buildMipTable(width, height);
   const int low = lowResLevel(mips);
 
   // The exact layout convertBmp writes, or nothing: anything else would be
   // read past its end or rewritten with data lost.
-  const auto head = readFileBytes(vtfPath, kVtfHeaderSize);
-  if (!head) {
-    showMessage(nullptr, "can't open VTF file\n" + vtfPath, kVtfCaption, kMsgOk | kIconWarning);
-    return -1;
-  }
-  if (head->size() < kVtfHeaderSize) {
-    refuseAlpha(vtfPath, "the file is too short to be a VTF texture");
-    return -1;
-  }
-  const VtfHeader header = parseVtfHeader(head->data());
+  if (size < kVtfHeaderSize) return refuse("the file is too short to be a VTF texture");
+  const VtfHeader header = parseVtfHeader(old);
   const VtfHeaderProblem problem = checkVtfHeader(header);
-  if (problem != VtfHeaderProblem::None) {
-    refuseAlpha(vtfPath, describeVtfHeaderProblem(problem, header));
-    return -1;
-  }
-  if (header.imageFormat != kVtfFormatDXT1 && header.imageFormat != kVtfFormatDXT5) {
-    refuseAlpha(vtfPath, "image format " + std::to_string(header.imageFormat) + " is not DXT1 or DXT5");
-    return -1;
-  }
-  if (header.width != width || header.height != height) {
-    refuseAlpha(vtfPath, "the texture is " + std::to_string(header.width) + "x" + std::to_string(header.height) +
-                             ", not " + std::to_string(width) + "x" + std::to_string(height));
-    return -1;
-  }
-  if (header.lowResWidth != mips.levels[low].width || header.lowResHeight != mips.levels[low].height) {
-    refuseAlpha(vtfPath, "its low-resolution image is not the one tesk writes");
-    return -1;
-  }
+  if (problem != VtfHeaderProblem::None) return refuse(describeVtfHeaderProblem(problem, header));
+  if (header.imageFormat != kVtfFormatDXT1 && header.imageFormat != kVtfFormatDXT5)
+    return refuse("image format " + vtfFormatName(header.imageFormat) + " is not DXT1 or DXT5");
+  if (header.width != width || header.height != height)
+    return refuse("the texture is " + std::to_string(header.width) + "x" + std::to_string(header.height) + ", not " +
+                  std::to_string(width) + "x" + std::to_string(height));
+  if (header.lowResWidth != mips.levels[low].width || header.lowResHeight != mips.levels[low].height)
+    return refuse("its low-resolution image is not the one tesk writes");
   const int oldAlpha = vtfHasAlpha(header) ? 1 : 0;
   uint64_t expected = kVtfHeaderSize + static_cast<uint64_t>(mips.levels[low].size);
   for (int k = 0; k < mips.count; ++k) expected += static_cast<uint64_t>(mips.levels[k].size) * (1 + oldAlpha);
-  // One byte more than expected is enough to tell a longer file.
-  const auto old = readFileBytes(vtfPath, expected + 1);
-  if (!old) {
-    showMessage(nullptr, "can't open VTF file\n" + vtfPath, kVtfCaption, kMsgOk | kIconWarning);
-    return -1;
-  }
-  if (old->size() != expected) {
-    refuseAlpha(vtfPath, old->size() > expected
-                             ? "the file is longer than one frame with a full mip chain (" +
-                                   std::to_string(expected) + " bytes)"
-                             : "the file ends early: " + std::to_string(old->size()) + " of " +
-                                   std::to_string(expected) + " bytes");
-    return -1;
-  }
+  if (size != expected)
+    return refuse(size > expected ? "the file is longer than one frame with a full mip chain (" +
+                                        std::to_string(expected) + " bytes)"
+                                  : "the file ends early: " + std::to_string(size) + " of " +
+                                        std::to_string(expected) + " bytes");
 
   // New alpha blocks for every level, from the caller's plane halved down.
   std::vector<std::vector<uint8_t>> alphaLevels(static_cast<size_t>(mips.count));
@@ -235,7 +216,7 @@ int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const
   for (int k = 0; k < mips.count; ++k) total += static_cast<size_t>(mips.levels[k].size) * 2;
   std::vector<uint8_t> file;
   file.reserve(total);
-  file.assign(old->begin(), old->begin() + static_cast<ptrdiff_t>(lowBytes));
+  file.assign(old, old + lowBytes);
   VtfHeader updated = header;
   updated.imageFormat |= 2;
   updated.flags |= kVtfFlagEightBitAlpha;
@@ -249,21 +230,38 @@ int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const
       const uint8_t* newAlpha = alphaLevels[k].data() + b * 8;
       file.insert(file.end(), newAlpha, newAlpha + 8);
       if (oldAlpha) offset += 8;
-      file.insert(file.end(), old->begin() + static_cast<ptrdiff_t>(offset),
-                  old->begin() + static_cast<ptrdiff_t>(offset + 8));
+      file.insert(file.end(), old + offset, old + offset + 8);
       offset += 8;
     }
   }
-  if (!writeFileReplacing(vtfPath, {{file.data(), file.size()}})) {
+  return file;
+}
+
+int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const uint8_t* alpha) {
+  if (!isAcceptedTextureSide(width) || !isAcceptedTextureSide(height)) return -1;
+  const std::optional<std::vector<uint8_t>> old = readWholeFile(vtfPath, kVtfMaxFileSize);
+  if (!old) {
+    showMessage(nullptr, "can't open VTF file\n" + vtfPath, kVtfCaption, kMsgOk | kIconWarning);
+    return -1;
+  }
+  std::string why;
+  const std::optional<std::vector<uint8_t>> file =
+      addAlphaVTFMemory(old->data(), old->size(), width, height, alpha, &why);
+  if (!file) {
+    refuseAlpha(vtfPath, why);
+    return -1;
+  }
+  if (!writeFileReplacing(vtfPath, {{file->data(), file->size()}})) {
     showMessage(nullptr, "can't write VTF file\n" + vtfPath, kVtfCaption, kMsgOk | kIconWarning);
     return -1;
   }
   return 0;
 }
 
-std::optional<std::vector<uint8_t>> alphaFromImage(const std::string& imagePath, int32_t width, int32_t height) {
+std::optional<std::vector<uint8_t>> alphaFromImage(const std::string& imagePath, int32_t width, int32_t height,
+                                                   std::string* why) {
   RgbImage image;
-  if (!readImage(imagePath, image)) return std::nullopt;
+  if (!readImage(imagePath, image, why)) return std::nullopt;
   if (image.width != width || image.height != height)
     image.rgb = scaleImage(image.rgb.data(), image.width, image.height, width, height, 4);
   return luminancePlane(image.rgb.data(), width, height);

@@ -48,9 +48,18 @@ std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> al
 // size that is not accepted does nothing and shows nothing.
 int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const uint8_t* alpha);
 
+// The memory core of addAlphaVTF: the file it writes, from the old file's
+// bytes and the alpha plane, or nothing when the old file is refused (or the
+// size is not accepted), with the reason in `why`.
+std::optional<std::vector<uint8_t>> addAlphaVTFMemory(const uint8_t* old, size_t size, int32_t width,
+                                                      int32_t height, const uint8_t* alpha,
+                                                      std::string* why = nullptr);
+
 // What dropping an image onto a texture makes of it: the image read, its own
 // alpha dropped, scaled to width x height when its size differs, and turned
-// into its luminance plane. Nothing when the image can't be read.
-std::optional<std::vector<uint8_t>> alphaFromImage(const std::string& imagePath, int32_t width, int32_t height);
+// into its luminance plane. Nothing when the image can't be read, with the
+// reason in `why`.
+std::optional<std::vector<uint8_t>> alphaFromImage(const std::string& imagePath, int32_t width, int32_t height,
+                                                   std::string* why = nullptr);
 
 }  // namespace tesk

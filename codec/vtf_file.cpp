@@ -1,57 +1,102 @@
-// Opening a VTF file: header check, mip table, level offsets.
+// Checking a VTF file: the header, the mip table, the level offsets and the
+// length the levels need.
 #include "codec/vtf_file.h"
 
-#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace tesk {
 
 const char* const kVtfCaption = kCaptionFailure;
 
-const uint8_t* VtfFile::block(uint64_t offset) const {
-  static const uint8_t kMissing[8] = {};
-  if (offset > bytes.size() || bytes.size() - offset < 8) return kMissing;
-  return bytes.data() + offset;
+std::string describeVtfError(const VtfError& error) {
+  switch (error.kind) {
+    case VtfError::None:
+      return "no error";
+    case VtfError::File:
+      return describeFileError(error.file);
+    case VtfError::Header:
+      return describeVtfHeaderProblem(error.problem, error.header);
+    case VtfError::Truncated:
+      return "the file holds " + std::to_string(error.size) + " of the " + std::to_string(error.needed) +
+             " bytes its header announces";
+    case VtfError::OutOfMemory:
+      return "not enough memory for its " + std::to_string(error.header.width) + "x" +
+             std::to_string(error.header.height) + " picture";
+  }
+  return "unknown error";
 }
 
-bool openVtfFile(const std::string& path, VtfFile& file, VtfHeaderProblem* problem) {
-  // Read the header first: the rest is read only up to where the levels end,
-  // so a huge file that is no VTF is not pulled into memory.
-  const auto head = readFileBytes(path, kVtfHeaderSize);
-  if (!head) {
-    showMessage(nullptr, "can't open VTF file", kVtfCaption, kMsgOk | kIconWarning);
-    return false;
+const char* vtfErrorMessage(const VtfError& error) {
+  switch (error.kind) {
+    case VtfError::None:
+    case VtfError::File:
+      return "can't open VTF file";
+    case VtfError::Header:
+      return "error in VTF file header";
+    case VtfError::Truncated:
+      return "VTF file ends early";
+    case VtfError::OutOfMemory:
+      return "not enough memory for VTF file";
   }
-  VtfHeader header;
-  VtfHeaderProblem found = VtfHeaderProblem::Short;
-  if (head->size() == kVtfHeaderSize) {
-    header = parseVtfHeader(head->data());
-    found = checkVtfHeader(header);
-  }
-  if (problem) *problem = found;
-  if (found != VtfHeaderProblem::None) {
-    file.header = header;  // for reports of what was refused
-    showMessage(nullptr, "error in VTF file header", kVtfCaption, kMsgOk | kIconWarning);
-    return false;
-  }
+  return "can't open VTF file";
+}
 
+void showVtfError(const VtfError& error) {
+  showMessage(nullptr, vtfErrorMessage(error), kVtfCaption, kMsgOk | kIconWarning);
+}
+
+bool parseVtfFile(const uint8_t* data, size_t size, uint64_t fileSize, VtfFile& file, VtfError* error) {
+  VtfError found;
   VtfFile result;
-  result.header = header;
-  result.alpha = vtfHasAlpha(header) ? 1 : 0;
-  result.mips = buildMipTable(header.width, header.height);
-  uint64_t offset = kVtfHeaderSize + vtfLowResBytes(header);
-  for (int k = result.mips.count - 1; k >= 0; --k) {
-    result.levelStart[k] = offset;
-    offset += static_cast<uint64_t>(result.mips.levels[k].size) * (1 + result.alpha);
+  if (size < kVtfHeaderSize) {
+    found.kind = VtfError::Header;
+    found.problem = VtfHeaderProblem::Short;
+  } else {
+    result.header = parseVtfHeader(data);
+    found.problem = checkVtfHeader(result.header);
+    if (found.problem != VtfHeaderProblem::None) {
+      found.kind = VtfError::Header;
+      found.header = result.header;
+    }
   }
-  auto all = readFileBytes(path, offset);
-  if (!all) {
-    showMessage(nullptr, "can't open VTF file", kVtfCaption, kMsgOk | kIconWarning);
-    return false;
+  if (found.kind == VtfError::None) {
+    result.bytes = data;
+    result.alpha = vtfHasAlpha(result.header) ? 1 : 0;
+    result.mips = buildMipTable(result.header.width, result.header.height);
+    uint64_t offset = kVtfHeaderSize + vtfLowResBytes(result.header);
+    for (int k = result.mips.count - 1; k >= 0; --k) {
+      result.levelStart[k] = offset;
+      offset += static_cast<uint64_t>(result.mips.levels[k].size) * (1 + result.alpha);
+    }
+    result.end = offset;
+    // Checked before anything is allocated for the levels: a header alone
+    // must not make a reader decode, or an export write, a picture the file
+    // doesn't hold.
+    if (fileSize < result.end) {
+      found.kind = VtfError::Truncated;
+      found.header = result.header;
+      found.size = fileSize;
+      found.needed = result.end;
+    }
+    file = result;
   }
-  result.bytes = std::move(*all);
-  file = std::move(result);
-  return true;
+  if (error) *error = found;
+  return found.kind == VtfError::None;
+}
+
+bool openVtfFile(const std::string& path, std::vector<uint8_t>& bytes, VtfFile& file, VtfError* error) {
+  VtfError found;
+  std::optional<std::vector<uint8_t>> read = readWholeFile(path, kVtfMaxFileSize, &found.file);
+  if (read) {
+    bytes = std::move(*read);
+    parseVtfFile(bytes.data(), bytes.size(), bytes.size(), file, &found);
+  } else {
+    found.kind = VtfError::File;
+  }
+  if (error) *error = found;
+  if (found.kind == VtfError::None) return true;
+  showVtfError(found);
+  return false;
 }
 
 }  // namespace tesk

@@ -82,6 +82,18 @@ void writeVtfHeader(const VtfHeader& h, uint8_t* p) {
   p[62] = h.lowResHeight;
 }
 
+std::string vtfFormatName(uint32_t format) {
+  static const char* const kNames[] = {
+      "RGBA8888", "ABGR8888", "RGB888",   "BGR888",   "RGB565",           "I8",       "IA88",
+      "P8",       "A8",       "RGB888_BLUESCREEN", "BGR888_BLUESCREEN", "ARGB8888", "BGRA8888",
+      "DXT1",     "DXT3",     "DXT5",     "BGRX8888", "BGR565",           "BGRX5551", "BGRA4444",
+      "DXT1_ONEBITALPHA",     "BGRA5551", "UV88",     "UVWQ8888",         "RGBA16161616F",
+      "RGBA16161616",         "UVLX8888",
+  };
+  if (format < sizeof kNames / sizeof kNames[0]) return kNames[format];
+  return std::to_string(format);
+}
+
 bool isAcceptedVtfSide(int32_t side) { return side >= 4 && side <= kVtfMaxSide && (side & (side - 1)) == 0; }
 
 VtfHeaderProblem checkVtfHeader(const VtfHeader& h) {
@@ -93,6 +105,9 @@ VtfHeaderProblem checkVtfHeader(const VtfHeader& h) {
   if (h.imageFormat != kVtfFormatDXT1 && h.imageFormat != kVtfFormatDXT3 && h.imageFormat != kVtfFormatDXT5)
     return VtfHeaderProblem::Format;
   if (!isAcceptedVtfSide(h.width) || !isAcceptedVtfSide(h.height)) return VtfHeaderProblem::Size;
+  // A frame count of 0 still leaves one picture's levels in the file.
+  if (h.frames > 1) return VtfHeaderProblem::Frames;
+  if (h.mipCount < buildMipTable(h.width, h.height).count) return VtfHeaderProblem::MipChain;
   return VtfHeaderProblem::None;
 }
 
@@ -110,10 +125,15 @@ std::string describeVtfHeaderProblem(VtfHeaderProblem problem, const VtfHeader& 
     case VtfHeaderProblem::HeaderSize:
       return "header size " + std::to_string(h.headerSize) + " is not supported (only 64)";
     case VtfHeaderProblem::Format:
-      return "image format " + std::to_string(h.imageFormat) + " is not DXT1 or DXT5";
+      return "VTF files in format " + vtfFormatName(h.imageFormat) + " are not supported yet (only DXT1 and DXT5)";
     case VtfHeaderProblem::Size:
       return "size " + std::to_string(h.width) + "x" + std::to_string(h.height) +
              " is not a power of two from 4 to " + std::to_string(kVtfMaxSide);
+    case VtfHeaderProblem::Frames:
+      return "VTF files with " + std::to_string(h.frames) + " frames are not supported yet";
+    case VtfHeaderProblem::MipChain:
+      return "VTF files with a partial mip chain (" + std::to_string(h.mipCount) + " of " +
+             std::to_string(buildMipTable(h.width, h.height).count) + " levels) are not supported yet";
   }
   return "unknown header problem";
 }

@@ -49,10 +49,15 @@ VtfHeader parseVtfHeader(const uint8_t* bytes);
 void writeVtfHeader(const VtfHeader& header, uint8_t* bytes);
 
 // Why a header is refused, for the command-line tool's reports; the desktop
-// shows one message for all of them.
-enum class VtfHeaderProblem { None, Short, Signature, Version, HeaderSize, Format, Size };
+// shows one message for all of them. Frames and partial mip chains lay their
+// blocks out otherwise than the one layout the readers decode, so they are
+// refused with the header rather than read as garbage.
+enum class VtfHeaderProblem { None, Short, Signature, Version, HeaderSize, Format, Size, Frames, MipChain };
 VtfHeaderProblem checkVtfHeader(const VtfHeader& header);
 std::string describeVtfHeaderProblem(VtfHeaderProblem problem, const VtfHeader& header);
+
+// The name of an image format number ("DXT1", "BGRA8888"), or its number.
+std::string vtfFormatName(uint32_t format);
 
 // A side the readers can lay out: a power of two from 4 to kVtfMaxSide.
 bool isAcceptedVtfSide(int32_t side);

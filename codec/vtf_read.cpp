@@ -71,9 +71,9 @@ int32_t mipAtlasRows(int32_t width, int32_t height) {
   return rows;
 }
 
-int loadVTF(const std::string& path, MipAtlas& atlas) {
+int loadVTFMemory(const uint8_t* data, size_t size, MipAtlas& atlas, VtfError* error) {
   VtfFile file;
-  if (!openVtfFile(path, file)) return -1;
+  if (!parseVtfFile(data, size, size, file, error)) return -1;
 
   MipAtlas result;
   result.width = file.header.width;
@@ -81,12 +81,15 @@ int loadVTF(const std::string& path, MipAtlas& atlas) {
   result.stride = result.width * 3 / 2;
   result.rows = mipAtlasRows(result.width, result.height);
   result.alpha = file.alpha;
-  for (int i = 0; i < 16; ++i) result.header[i] = readLE32(file.bytes.data() + 4 * i);
+  for (int i = 0; i < 16; ++i) result.header[i] = readLE32(data + 4 * i);
   const size_t bytes = static_cast<size_t>(result.stride) * result.rows * (1 + result.alpha) * 3;
   try {
     result.pixels.resize(bytes);
   } catch (const std::bad_alloc&) {
-    showMessage(nullptr, "not enough memory for VTF file", kVtfCaption, kMsgOk | kIconWarning);
+    if (error) {
+      error->kind = VtfError::OutOfMemory;
+      error->header = file.header;
+    }
     return -1;
   }
   // Level 0 covers its W x H corner of each part whole; everything else
@@ -113,42 +116,67 @@ int loadVTF(const std::string& path, MipAtlas& atlas) {
   return 0;
 }
 
-std::optional<VtfPreview> loadVTFpreview(const std::string& path) {
-  const auto head = readFileBytes(path, kVtfHeaderSize);
-  if (!head || head->size() < kVtfHeaderSize) return std::nullopt;
-  const VtfHeader header = parseVtfHeader(head->data());
-  if (!isAcceptedVtfSide(header.width) || !isAcceptedVtfSide(header.height)) return std::nullopt;
+int loadVTF(const std::string& path, MipAtlas& atlas, VtfError* error) {
+  std::vector<uint8_t> bytes;
+  VtfFile file;
+  VtfError found;
+  if (openVtfFile(path, bytes, file, &found) && loadVTFMemory(bytes.data(), bytes.size(), atlas, &found) != 0)
+    showVtfError(found);
+  if (error) *error = found;
+  return found.kind == VtfError::None ? 0 : -1;
+}
 
-  VtfPreview preview;
-  preview.width = header.width;
-  preview.height = header.height;
-  preview.alpha = vtfHasAlpha(header) ? 1 : 0;
-  preview.pixels.assign(64 * 64 * 4, 128);
-
-  const MipTable mips = buildMipTable(header.width, header.height);
-  const uint64_t blockBytes = preview.alpha ? 16 : 8;
-  uint64_t offset = kVtfHeaderSize + vtfLowResBytes(header);
+std::optional<VtfPreview> loadVTFpreviewMemory(const uint8_t* data, size_t size, uint64_t fileSize, VtfError* error) {
+  VtfFile file;
+  if (!parseVtfFile(data, size, fileSize, file, error)) return std::nullopt;
+  const MipTable& mips = file.mips;
   int k = mips.count - 1;
-  while (k != 0 && mips.levels[k].width <= 63 && mips.levels[k].height <= 63) {
-    offset += static_cast<uint64_t>(mips.levels[k].size) / 8 * blockBytes;
-    --k;
-  }
+  while (k != 0 && mips.levels[k].width <= 63 && mips.levels[k].height <= 63) --k;
   const MipLevel& level = mips.levels[k];
   const int32_t blocksX = (level.width < 4 ? 4 : level.width) / 4;
   const int32_t blocksY = (level.height < 4 ? 4 : level.height) / 4;
-  if (blocksX > 16 || blocksY > 16) return std::nullopt;  // cannot happen for accepted sides
+  // Sides are powers of two, so the level chosen is at most 64 on its longer side.
+  if (blocksX > 16 || blocksY > 16) return std::nullopt;
+  uint64_t offset = file.levelStart[k];
+  const uint64_t levelEnd = offset + static_cast<uint64_t>(blocksX) * blocksY * file.blockBytes();
+  if (levelEnd > size) {
+    // Only when the caller handed over less than the start of the file it promised.
+    if (error) {
+      error->kind = VtfError::Truncated;
+      error->header = file.header;
+      error->size = size;
+      error->needed = levelEnd;
+    }
+    return std::nullopt;
+  }
 
-  VtfFile file;  // only for its tolerant block access
-  const auto bytes = readFileBytes(path, offset + static_cast<uint64_t>(blocksX) * blocksY * blockBytes);
-  if (!bytes) return std::nullopt;
-  file.bytes = std::move(*bytes);
+  VtfPreview preview;
+  preview.width = file.header.width;
+  preview.height = file.header.height;
+  preview.alpha = static_cast<uint8_t>(file.alpha);
+  preview.pixels.assign(64 * 64 * 4, 128);
   for (int32_t by = 0; by < blocksY; ++by)
     for (int32_t bx = 0; bx < blocksX; ++bx) {
-      if (preview.alpha) offset += 8;
+      if (file.alpha) offset += 8;
       decodeColorBlock(file.block(offset), preview.pixels.data(), 64, bx * 4, by * 4);
       offset += 8;
     }
   return preview;
+}
+
+std::optional<VtfPreview> loadVTFpreview(const std::string& path, VtfError* error) {
+  // The list previews every texture of a folder: only the start of each file
+  // is read, and its length tells whether it holds all its levels.
+  VtfError found;
+  found.kind = VtfError::File;
+  const std::optional<uint64_t> length = fileLength(path, &found.file);
+  std::optional<std::vector<uint8_t>> start;
+  if (length) start = readFileBytes(path, kVtfPreviewBytes, &found.file);
+  if (!start) {
+    if (error) *error = found;
+    return std::nullopt;
+  }
+  return loadVTFpreviewMemory(start->data(), start->size(), *length, error);
 }
 
 }  // namespace tesk

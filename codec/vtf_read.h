@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "codec/vtf_file.h"
 
 namespace tesk {
 
@@ -49,10 +51,14 @@ struct MipAtlas {
 };
 
 // Reads the texture at `path` into `atlas` and returns 0, or shows the
-// header check's message (or "not enough memory for VTF file") and returns -1,
-// leaving `atlas` as it was. Blocks missing from a file that ends early
-// decode as black.
-int loadVTF(const std::string& path, MipAtlas& atlas);
+// message for the reason ("can't open VTF file", "error in VTF file header",
+// "VTF file ends early" or "not enough memory for VTF file"; a warning with
+// the caption " tesk ") and returns -1, leaving `atlas` as it was; `error`,
+// when given, receives the reason.
+int loadVTF(const std::string& path, MipAtlas& atlas, VtfError* error = nullptr);
+
+// The same over a whole file's bytes, showing no message.
+int loadVTFMemory(const uint8_t* data, size_t size, MipAtlas& atlas, VtfError* error = nullptr);
 
 // The rows of the colour part of the atlas of a width x height texture.
 int32_t mipAtlasRows(int32_t width, int32_t height);
@@ -66,8 +72,20 @@ struct VtfPreview {
 
 // Decodes the level whose longer side is 64 (or the whole texture when it is
 // smaller) into a mid-grey 64x64 preview. Returns nothing, without a message,
-// when the file can't be opened, is shorter than a header, or has a side that
-// is not a power of two from 4 to 8192. The header is not checked otherwise.
-std::optional<VtfPreview> loadVTFpreview(const std::string& path);
+// for every file loadVTF refuses (`error`, when given, says why), so a list
+// never shows a picture the texture doesn't hold. Only the start of the file
+// (kVtfPreviewBytes) and its length are read.
+std::optional<VtfPreview> loadVTFpreview(const std::string& path, VtfError* error = nullptr);
+
+// The same over the file's first `size` bytes, of a file `fileSize` bytes
+// long; the bytes must reach the end of the level shown (kVtfPreviewBytes
+// always do).
+std::optional<VtfPreview> loadVTFpreviewMemory(const uint8_t* data, size_t size, uint64_t fileSize,
+                                               VtfError* error = nullptr);
+
+// Enough of the start of any file the readers take for its preview: the
+// header, the largest low-resolution image (255 x 255) and every level up to
+// 64 x 64 with alpha blocks.
+constexpr size_t kVtfPreviewBytes = 64 * 1024;
 
 }  // namespace tesk

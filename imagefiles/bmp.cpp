@@ -1,14 +1,15 @@
-// BMP reading (8-bit palette and 24-bit, 40-byte information header, no
-// compression) and 24-bit writing. The palette or the pixels are taken to
-// start right after the 54 header bytes; the offset field is not consulted.
+// BMP reading (8-bit palette and 24-bit, no compression, a 40-, 108- or
+// 124-byte information header) and 24-bit writing.
 #include "imagefiles/bmp.h"
 
-#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "imagefiles/pixel_rows.h"
+#include "imagefiles/read_reasons.h"
 #include "imagefiles/rgb_image.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 
 namespace tesk {
 namespace {
@@ -17,71 +18,135 @@ constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr size_t kHeadersSize = kFileHeaderSize + kInfoHeaderSize;
 
-struct BmpHeader {
-  int32_t width;
-  int32_t height;
-  uint16_t bitCount;
-  uint32_t compression;
-  uint32_t pixelBlockSize;
-  uint32_t coloursUsed;
+// What the headers say, once they have been checked against the file.
+struct BmpLayout {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t bitCount = 0;
+  uint64_t pixelOffset = 0;   // where the pixel block starts
+  uint64_t blockSize = 0;     // the pixel block size field
+  uint64_t rowStride = 0;     // bytes of a stored row, padding included
+  uint64_t paletteStart = 0;  // 8-bit: right after the information header
+  uint64_t paletteEntries = 0;
 };
-
-BmpHeader parseHeader(const uint8_t* p) {
-  BmpHeader h;
-  h.width = static_cast<int32_t>(readLE32(p + 18));
-  h.height = static_cast<int32_t>(readLE32(p + 22));
-  h.bitCount = readLE16(p + 28);
-  h.compression = readLE32(p + 30);
-  h.pixelBlockSize = readLE32(p + 34);
-  h.coloursUsed = readLE32(p + 46);
-  return h;
-}
 
 uint64_t paddedRowSize(uint64_t rowBytes) { return (rowBytes + 3) & ~uint64_t{3}; }
 
-// The pixel block must lie in the `available` bytes and hold every row; a
-// block that claims less (0 included) is broken.
-bool pixelBlockFits(const BmpHeader& h, uint64_t available, uint64_t rowStride) {
-  return h.pixelBlockSize != 0 && h.pixelBlockSize <= available &&
-         h.pixelBlockSize / rowStride >= static_cast<uint64_t>(h.height);
+// The kind of a compressed file, for its refusal.
+std::string compressedKind(uint32_t compression, uint16_t bitCount) {
+  switch (compression) {
+    case 1:
+    case 2:
+      return "RLE-compressed BMP";
+    case 3:
+    case 6:  // bit fields only say where the channels lie in 16- and 32-bit pixels
+      return std::to_string(bitCount) + "-bit BMP";
+    case 4:
+      return "JPEG-compressed BMP";
+    case 5:
+      return "PNG-compressed BMP";
+  }
+  return "BMP with compression " + std::to_string(compression);
+}
+
+// Checks the headers and where the palette and the pixels lie against a file
+// of `size` bytes; on failure says why.
+bool checkBmp(const uint8_t* data, uint64_t size, const std::string& name, BmpLayout& out, std::string* why) {
+  if (size == 0) return refuse(why, fileIsEmpty());
+  if (size < 2 || data[0] != 'B' || data[1] != 'M')
+    return refuse(why, "not a BMP file (it does not start with \"BM\")");
+  if (size < kFileHeaderSize + 4) return refuse(why, fileEndsEarly(size, kHeadersSize));
+  const uint32_t infoSize = readLE32(data + 14);
+  // The old OS/2 header holds 16-bit sizes where every other one holds 32-bit ones.
+  if (infoSize == 12) return refuse(why, notSupported("OS/2 BMP (12-byte header)"));
+  const bool knownInfoSize = infoSize == 40 || infoSize == 108 || infoSize == 124;
+  if (size < kHeadersSize)
+    return refuse(why, fileEndsEarly(size, kFileHeaderSize + (knownInfoSize ? infoSize : kInfoHeaderSize)));
+
+  BmpLayout h;
+  h.width = static_cast<int32_t>(readLE32(data + 18));
+  h.height = static_cast<int32_t>(readLE32(data + 22));
+  h.bitCount = readLE16(data + 28);
+  const uint32_t compression = readLE32(data + 30);
+  h.blockSize = readLE32(data + 34);
+  const uint32_t coloursUsed = readLE32(data + 46);
+  if (compression != 0) return refuse(why, notSupported(compressedKind(compression, h.bitCount)));
+  if (h.bitCount != 8 && h.bitCount != 24) {
+    trace("%s: %dx%d\n", name.c_str(), h.width, h.height);
+    trace("colors used: %d\n", static_cast<int>(coloursUsed));
+    trace("bitcount: %d\n", h.bitCount);
+    return refuse(why, notSupported(std::to_string(h.bitCount) + "-bit BMP"));
+  }
+  if (!knownInfoSize)
+    return refuse(why, notSupported("BMP with a " + std::to_string(infoSize) + "-byte information header"));
+  const uint64_t headersEnd = kFileHeaderSize + uint64_t{infoSize};
+  if (size < headersEnd) return refuse(why, fileEndsEarly(size, headersEnd));
+  if (h.height < 0) return refuse(why, notSupported("top-down BMP (negative height)"));
+  if (h.width <= 0 || h.height == 0)
+    return refuse(why, "BMP size " + std::to_string(h.width) + "x" + std::to_string(h.height) + " holds no picture");
+
+  uint64_t dataStart = headersEnd;
+  if (h.bitCount == 8) {
+    h.paletteStart = headersEnd;
+    h.paletteEntries = coloursUsed == 0 ? 256 : coloursUsed;
+    dataStart = headersEnd + h.paletteEntries * 4;
+    if (dataStart > size) return refuse(why, fileEndsEarly(size, dataStart));
+  }
+  h.pixelOffset = readLE32(data + 10);
+  if (h.pixelOffset < dataStart)
+    return refuse(why, "the BMP's pixel data offset " + std::to_string(h.pixelOffset) + " points inside its " +
+                           (dataStart == headersEnd ? "headers" : "palette") + ", which end at " +
+                           std::to_string(dataStart));
+  if (h.pixelOffset > size)
+    return refuse(why, "the BMP's pixel data offset " + std::to_string(h.pixelOffset) +
+                           " lies past the end of the file (" + std::to_string(size) + " bytes)");
+
+  const uint64_t w = static_cast<uint64_t>(h.width);
+  const uint64_t rows = static_cast<uint64_t>(h.height);
+  h.rowStride = paddedRowSize(h.bitCount == 8 ? w : w * 3);
+  if (h.blockSize == 0) return refuse(why, "the BMP's pixel data size field is 0");
+  if (h.blockSize / h.rowStride < rows)
+    return refuse(why, "the BMP's pixel data size field (" + std::to_string(h.blockSize) + " bytes) is less than its " +
+                           std::to_string(h.width) + "x" + std::to_string(h.height) + " pixels need");
+  if (h.blockSize > size - h.pixelOffset) return refuse(why, fileEndsEarly(size, h.pixelOffset + h.blockSize));
+  out = h;
+  return true;
+}
+
+std::string noMemory(const BmpLayout& h) {
+  return "not enough memory for a " + std::to_string(h.width) + "x" + std::to_string(h.height) + " image";
 }
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> readBmpMemory(const uint8_t* data, size_t size, const std::string& name,
-                                                  int32_t& width, int32_t& height, std::vector<uint8_t>* palette,
-                                                  std::vector<uint8_t>* indices) {
-  if (size < kHeadersSize || data[0] != 'B' || data[1] != 'M') return std::nullopt;
-  const BmpHeader h = parseHeader(data);
-  if (h.compression != 0) return std::nullopt;
-  if (h.bitCount != 8 && h.bitCount != 24) {
-    std::printf("%s: %dx%d\n", name.c_str(), h.width, h.height);
-    std::printf("colors used: %d\n", static_cast<int>(h.coloursUsed));
-    std::printf("bitcount: %d\n", h.bitCount);
-    return std::nullopt;
-  }
-  // Top-down files (negative height) and empty pictures are refused.
-  if (h.width <= 0 || h.height <= 0) return std::nullopt;
-
+std::optional<std::vector<uint8_t>> readBmpBytes(std::vector<uint8_t> bytes, const std::string& name, int32_t& width,
+                                                 int32_t& height, std::vector<uint8_t>* palette,
+                                                 std::vector<uint8_t>* indices, std::string* why) {
+  BmpLayout h;
+  if (!checkBmp(bytes.data(), bytes.size(), name, h, why)) return std::nullopt;
   const uint64_t w = static_cast<uint64_t>(h.width);
   const uint64_t rows = static_cast<uint64_t>(h.height);
-  const uint64_t available = size - kHeadersSize;
 
   if (h.bitCount == 8) {
-    const uint64_t entries = h.coloursUsed == 0 ? 256 : h.coloursUsed;
-    const uint64_t paletteBytes = entries * 4;
-    if (paletteBytes > available) return std::nullopt;
-    const uint64_t rowStride = paddedRowSize(w);
-    if (!pixelBlockFits(h, available - paletteBytes, rowStride)) return std::nullopt;
-    const uint8_t* pal = data + kHeadersSize;
-    const uint8_t* block = pal + paletteBytes;
-    std::vector<uint8_t> plane(static_cast<size_t>(w * rows * 3));
+    const uint8_t* pal = bytes.data() + h.paletteStart;
+    const uint8_t* block = bytes.data() + h.pixelOffset;
+    std::vector<uint8_t> plane;
+    try {
+      plane.resize(static_cast<size_t>(w * rows * 3));
+    } catch (const std::bad_alloc&) {
+      setReason(why, noMemory(h));
+      return std::nullopt;
+    }
     for (uint64_t r = 0; r < rows; ++r) {
-      const uint8_t* src = block + (rows - r - 1) * rowStride;
+      const uint8_t* src = block + (rows - r - 1) * h.rowStride;
       uint8_t* dst = plane.data() + r * w * 3;
       for (uint64_t i = 0; i < w; ++i) {
         const uint64_t index = src[i];
-        if (index >= entries) return std::nullopt;
+        if (index >= h.paletteEntries) {
+          setReason(why, "a pixel of the BMP uses colour " + std::to_string(index) + " of a " +
+                             std::to_string(h.paletteEntries) + "-colour palette");
+          return std::nullopt;
+        }
         const uint8_t* entry = pal + index * 4;
         dst[0] = entry[2];
         dst[1] = entry[1];
@@ -91,61 +156,42 @@ std::optional<std::vector<uint8_t>> readBmpMemory(const uint8_t* data, size_t si
     }
     width = h.width;
     height = h.height;
-    if (palette) palette->assign(pal, pal + paletteBytes);
-    if (indices) indices->assign(block, block + h.pixelBlockSize);
+    if (palette) palette->assign(pal, pal + h.paletteEntries * 4);
+    if (indices) indices->assign(block, block + h.blockSize);
     return plane;
   }
 
-  const uint64_t rowStride = paddedRowSize(w * 3);
-  if (!pixelBlockFits(h, available, rowStride)) return std::nullopt;
-  const uint8_t* block = data + kHeadersSize;
-  std::vector<uint8_t> plane(static_cast<size_t>(w * rows * 3));
-  for (uint64_t r = 0; r < rows; ++r) {
-    const uint8_t* src = block + (rows - r - 1) * rowStride;
-    uint8_t* dst = plane.data() + r * w * 3;
-    for (uint64_t i = 0; i < w; ++i) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
-      src += 3;
-      dst += 3;
-    }
-  }
+  // 24-bit: the plane is made where the file's bytes lie. The stored rows
+  // move down to the start without their padding (each row's new place lies
+  // at or before its old one, so going upwards overwrites nothing still
+  // needed), then the rows are turned around and red and blue exchanged.
+  const uint64_t rowBytes = w * 3;
+  uint8_t* base = bytes.data();
+  for (uint64_t k = 0; k < rows; ++k)
+    std::memmove(base + k * rowBytes, base + h.pixelOffset + k * h.rowStride, static_cast<size_t>(rowBytes));
+  bytes.resize(static_cast<size_t>(rowBytes * rows));
+  flipRowsSwapRedBlue(bytes.data(), w, rows);
   width = h.width;
   height = h.height;
-  return plane;
+  return bytes;
+}
+
+std::optional<std::vector<uint8_t>> readBmpMemory(const uint8_t* data, size_t size, const std::string& name,
+                                                  int32_t& width, int32_t& height, std::vector<uint8_t>* palette,
+                                                  std::vector<uint8_t>* indices, std::string* why) {
+  return readBmpBytes(std::vector<uint8_t>(data, data + size), name, width, height, palette, indices, why);
 }
 
 std::optional<std::vector<uint8_t>> readBmp(const std::string& path, int32_t& width, int32_t& height,
-                                            std::vector<uint8_t>* palette, std::vector<uint8_t>* indices) {
-  // 24-bit files, the common case, go straight from the file into the plane
-  // and are turned around in place: no second copy of a large image. They
-  // pass exactly the checks of readBmpMemory, which reads every other file.
-  const auto head = readFileBytes(path, kHeadersSize);
-  if (!head) return std::nullopt;
-  if (head->size() == kHeadersSize && (*head)[0] == 'B' && (*head)[1] == 'M') {
-    const BmpHeader h = parseHeader(head->data());
-    const auto length = fileLength(path);
-    if (h.compression == 0 && h.bitCount == 24 && h.width > 0 && h.height > 0 && length &&
-        *length >= kHeadersSize) {
-      const uint64_t w = static_cast<uint64_t>(h.width);
-      const uint64_t rows = static_cast<uint64_t>(h.height);
-      const uint64_t rowStride = paddedRowSize(w * 3);
-      if (!pixelBlockFits(h, *length - kHeadersSize, rowStride)) return std::nullopt;
-      std::vector<uint8_t> plane(static_cast<size_t>(rowStride * rows));
-      if (!readFileRange(path, kHeadersSize, plane.data(), plane.size())) return std::nullopt;
-      for (uint64_t k = 1; k < rows && rowStride != w * 3; ++k)
-        std::memmove(plane.data() + k * w * 3, plane.data() + k * rowStride, static_cast<size_t>(w * 3));
-      plane.resize(static_cast<size_t>(w * rows * 3));
-      flipRowsSwapRedBlue(plane.data(), w, rows);
-      width = h.width;
-      height = h.height;
-      return plane;
-    }
+                                            std::vector<uint8_t>* palette, std::vector<uint8_t>* indices,
+                                            std::string* why) {
+  FileError error;
+  std::optional<std::vector<uint8_t>> bytes = readWholeFile(path, kBmpMaxFileSize, &error);
+  if (!bytes) {
+    setReason(why, describeFileError(error));
+    return std::nullopt;
   }
-  const auto bytes = readFileBytes(path);
-  if (!bytes) return std::nullopt;
-  return readBmpMemory(bytes->data(), bytes->size(), path, width, height, palette, indices);
+  return readBmpBytes(std::move(*bytes), path, width, height, palette, indices, why);
 }
 
 std::optional<std::vector<uint8_t>> encodeBmp(int32_t width, int32_t height, const uint8_t* rgb) {

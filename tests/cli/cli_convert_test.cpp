@@ -104,13 +104,31 @@ TEST(CliConvert, AFailedImageDoesNotStopTheOthers) {
   EXPECT_EQ(run.out, "converted 1 of 4 images, 3 failed\n");
   EXPECT_EQ(run.err,
             "tesk-cli: " + odd + ": size 300x200 is not a power of two from 4 to 2048 (use --scale WxH or --scale nearest)\n"
-            "tesk-cli: " + text + ": can't read image (not an uncompressed 8/24-bit BMP or 24/32-bit TGA?)\n"
+            "tesk-cli: " + text + ": can't read image: not a BMP or TGA image\n"
             "tesk-cli: " + twin + ": makes the same texture as " + good + "; not converted\n");
   EXPECT_EQ(test::namesIn(out.dir()), std::vector<std::string>{"good.vtf"});
 
   const CliRun unwritable = runCli({"convert", good, "-o", in.path("no/such/folder")});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(unwritable.err, "tesk-cli: " + good + ": can't write good.vtf in " + in.path("no/such/folder") + "\n");
+}
+
+// Each image that can't be read says why on standard error; standard output
+// holds the summary alone (a refused bit depth leaves nothing there).
+TEST(CliConvert, UnreadableImagesSayWhy) {
+  test::TempDir in, out;
+  std::vector<uint8_t> deep = test::readFile(writeGradient(in, "deep.bmp", 4, 4));
+  deep[28] = 32;  // the bit count
+  test::writeFile(in.path("deep.bmp"), deep);
+  test::writeFile(in.path("photo.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+  const CliRun run = runCli({"convert", in.path("deep.bmp"), in.path("photo.png"), in.path("missing.tga"), "-o",
+                             out.dir().string(), "-j", "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "converted 0 of 3 images, 3 failed\n");
+  EXPECT_EQ(run.err, "tesk-cli: " + in.path("deep.bmp") + ": can't read image: 32-bit BMP is not supported\n"
+                     "tesk-cli: " + in.path("photo.png") +
+                         ": can't read image: PNG image is not supported (only BMP and TGA images are read)\n"
+                     "tesk-cli: " + in.path("missing.tga") + ": can't read image: no such file\n");
 }
 
 TEST(CliConvert, WrongCommandLinesExitWithTwo) {

@@ -98,30 +98,39 @@ TEST(CliInfo, PrintsHeaderAndMipTable) {
 }
 
 // A refused or missing file is reported on standard error with its reason;
-// the others are still printed, and the exit status says that one failed.
+// the others are still printed, and the exit status says that one failed. A
+// file that ends early still shows what its header says.
 TEST(CliInfo, ReportsRefusedFilesAndGoesOn) {
   TESK_REQUIRE_CORPUS();
   test::TempDir dir;
   const std::string missing = dir.path("missing.vtf");
+  const std::string folder = dir.path("");
   const std::string tiny = dir.path("tiny.vtf");
   test::writeFile(tiny, {'V', 'T', 'F', 0, 7, 0, 0, 0});
   const std::string shortened = dir.path("shortened.vtf");
   std::vector<uint8_t> bytes = test::readFile(kDxt5);
   bytes.resize(100000);  // inside level 0, which ends at 87600 + 262144
   test::writeFile(shortened, bytes);
+  const std::string frames = test::corpusPath("vtf/zs__nhunter_v71_6frames.vtf");
+  const std::string noMips = test::corpusPath("vtf/mom__bg_00_v71_nomip.vtf");
 
-  const CliRun run = runCli({"info", kDxt5, kV72, missing, tiny, shortened});
+  const CliRun run = runCli({"info", kDxt5, kV72, missing, folder, tiny, frames, noMips, shortened});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "tesk-cli: " + kV72 + ": error in VTF file header: VTF version 7.2 is not supported (only 7.1)\n"
-            "tesk-cli: " + missing + ": can't open VTF file\n"
-            "tesk-cli: " + tiny + ": error in VTF file header: file is shorter than the 64-byte VTF header\n");
+            "tesk-cli: " + missing + ": can't open VTF file: no such file\n"
+            "tesk-cli: " + folder + ": can't open VTF file: it is a folder, not a file\n"
+            "tesk-cli: " + tiny + ": error in VTF file header: file is shorter than the 64-byte VTF header\n"
+            "tesk-cli: " + frames + ": error in VTF file header: VTF files with 6 frames are not supported yet\n"
+            "tesk-cli: " + noMips + ": error in VTF file header: VTF files with a partial mip chain (1 of 11 levels) "
+            "are not supported yet\n"
+            "tesk-cli: " + shortened + ": VTF file ends early: 100000 of 349744 bytes\n");
   const std::vector<std::string> lines = linesOf(run.out);
-  ASSERT_EQ(lines.size(), 19u + 1 + 20) << run.out;
+  ASSERT_EQ(lines.size(), 19u + 1 + 19) << run.out;
   EXPECT_EQ(lines[0], kDxt5);
   EXPECT_EQ(lines[19], "");
   EXPECT_EQ(lines[20], shortened);
-  EXPECT_EQ(lines[39], "  warning       file ends early: 100000 of 349744 bytes; missing blocks read as black");
+  EXPECT_EQ(lines[27], "  mip levels    10 (header says 10)");
 }
 
 // Each export is read back: the kind of file, its size and whether it
@@ -174,6 +183,19 @@ TEST(CliExport, FailuresWriteNothing) {
   const std::string out = dir.path("out.bmp");
   const std::string nowhere = dir.path("no-such-folder/out.bmp");
   const std::vector<uint8_t> junk{'j', 'u', 'n', 'k'};
+  test::TempDir inputs;
+  const std::string shortened = inputs.path("shortened.vtf");
+  std::vector<uint8_t> bytes = test::readFile(kDxt5);
+  bytes.resize(100000);
+  test::writeFile(shortened, bytes);
+  const std::string huge = inputs.path("huge.vtf");
+  bytes.resize(64);
+  bytes[16] = bytes[18] = 0x00;
+  bytes[17] = bytes[19] = 0x20;  // 8192x8192
+  bytes[56] = 14;                // its mip count
+  test::writeFile(huge, bytes);
+  const std::string frames = test::corpusPath("vtf/zs__nhunter_v71_6frames.vtf");
+  const std::string noMips = test::corpusPath("vtf/mom__bg_00_v71_nomip.vtf");
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -183,7 +205,18 @@ TEST(CliExport, FailuresWriteNothing) {
       {"refused texture", {kV72, out}, "tesk-cli: " + kV72 + ": error in VTF file header: VTF version 7.2 is not supported (only 7.1)\n"},
       {"refused texture, mips", {kV72, out, "--mips"}, "tesk-cli: " + kV72 + ": error in VTF file header: VTF version 7.2 is not supported (only 7.1)\n"},
       {"missing texture", {dir.path("missing.vtf"), out},
-       "tesk-cli: " + dir.path("missing.vtf") + ": can't open VTF file\n"},
+       "tesk-cli: " + dir.path("missing.vtf") + ": can't open VTF file: no such file\n"},
+      {"texture ending early", {shortened, out},
+       "tesk-cli: " + shortened + ": VTF file ends early: 100000 of 349744 bytes\n"},
+      // A header alone that announces 8192x8192 with alpha: nothing is
+      // decoded, allocated or written for the picture it doesn't hold.
+      {"header alone, mips", {huge, out, "--mips"},
+       "tesk-cli: " + huge + ": VTF file ends early: 64 of 89478704 bytes\n"},
+      {"six frames", {frames, out},
+       "tesk-cli: " + frames + ": error in VTF file header: VTF files with 6 frames are not supported yet\n"},
+      {"one mip level, tga", {noMips, dir.path("out.tga")},
+       "tesk-cli: " + noMips +
+           ": error in VTF file header: VTF files with a partial mip chain (1 of 11 levels) are not supported yet\n"},
       {"output folder missing", {kDxt5, nowhere}, "tesk-cli: " + kDxt5 + ": can't write image file " + nowhere + "\n"},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "codec/vtf_export.h"
+#include "codec/vtf_file.h"
 #include "codec/vtf_format.h"
 #include "codec/vtf_read.h"
 #include "imagefiles/bmp.h"
@@ -284,95 +286,180 @@ TEST(VtfRead, SidesFrom4To8192AreAccepted) {
   }
 }
 
-TEST(VtfRead, RefusedHeadersShowTheHeaderMessageAndLeaveTheAtlas) {
+// Every reader refuses a file alike: the atlas, the preview and level 0 from
+// the bytes in memory, with the same reason, and loadVTF from the file with
+// its one message, leaving the caller's atlas as it was.
+void expectRefusedEverywhere(const std::vector<uint8_t>& file, VtfError::Kind kind, const std::string& message,
+                             const std::function<void(const VtfError&)>& check) {
+  const std::function<bool(VtfError&)> readers[] = {
+      [&](VtfError& e) {
+        MipAtlas atlas;
+        return loadVTFMemory(file.data(), file.size(), atlas, &e) == 0;
+      },
+      [&](VtfError& e) { return loadVTFpreviewMemory(file.data(), file.size(), file.size(), &e).has_value(); },
+      [&](VtfError& e) {
+        VtfLevel0 level;
+        return decodeVTFlevel0(file.data(), file.size(), true, level, &e);
+      },
+  };
+  test::MessageRecorder recorder;
+  for (const auto& read : readers) {
+    VtfError error;
+    EXPECT_FALSE(read(error));
+    EXPECT_EQ(error.kind, kind);
+    check(error);
+  }
+  EXPECT_TRUE(recorder.messages().empty());
+
+  test::TempDir dir;
+  test::writeFile(dir.path("t.vtf"), file);
+  MipAtlas atlas;
+  atlas.stride = 77;
+  atlas.pixels = {1, 2, 3};
+  VtfError error;
+  EXPECT_EQ(loadVTF(dir.path("t.vtf"), atlas, &error), -1);
+  EXPECT_EQ(error.kind, kind);
+  expectOneWarning(recorder, message);
+  EXPECT_EQ(atlas.stride, 77);
+  EXPECT_EQ(std::vector<uint8_t>(atlas.pixels.begin(), atlas.pixels.end()), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(loadVTFpreview(dir.path("t.vtf")).has_value());
+  EXPECT_EQ(recorder.messages().size(), 1u);
+}
+
+TEST(VtfRead, RefusedHeadersAreRefusedByEveryReaderWithTheirReason) {
   using Edit = std::function<void(std::vector<uint8_t>&)>;
   const auto header = [](std::function<void(VtfHeader&)> edit) -> Edit {
     return [edit](std::vector<uint8_t>& file) { editHeader(file, edit); };
   };
+  using P = VtfHeaderProblem;
   const struct {
     const char* name;
     Edit edit;
+    VtfHeaderProblem problem;
+    const char* reason;
   } cases[] = {
-      {"minor version 2", header([](VtfHeader& h) { h.versionMinor = 2; })},
-      {"minor version 0", header([](VtfHeader& h) { h.versionMinor = 0; })},
-      {"major version 8", header([](VtfHeader& h) { h.versionMajor = 8; })},
-      {"signature VTX", header([](VtfHeader& h) { h.signature[2] = 'X'; })},
-      {"signature without its zero byte", header([](VtfHeader& h) { h.signature[3] = ' '; })},
-      {"header size 80", header([](VtfHeader& h) { h.headerSize = 80; })},
-      {"format 0", header([](VtfHeader& h) { h.imageFormat = 0; })},
-      {"format 3, 24-bit colour", header([](VtfHeader& h) { h.imageFormat = 3; })},
-      {"format 12", header([](VtfHeader& h) { h.imageFormat = 12; })},
-      {"format 16", header([](VtfHeader& h) { h.imageFormat = 16; })},
-      {"2x2", header([](VtfHeader& h) { h.width = h.height = 2; })},
-      {"12x16", header([](VtfHeader& h) { h.width = 12, h.height = 16; })},
-      {"16384x4", header([](VtfHeader& h) { h.width = 16384, h.height = 4; })},
-      {"8x0", header([](VtfHeader& h) { h.height = 0; })},
-      {"empty file", [](std::vector<uint8_t>& file) { file.clear(); }},
-      {"63 bytes", [](std::vector<uint8_t>& file) { file.resize(63); }},
+      {"minor version 2", header([](VtfHeader& h) { h.versionMinor = 2; }), P::Version,
+       "VTF version 7.2 is not supported (only 7.1)"},
+      {"minor version 0", header([](VtfHeader& h) { h.versionMinor = 0; }), P::Version, nullptr},
+      {"major version 8", header([](VtfHeader& h) { h.versionMajor = 8; }), P::Version, nullptr},
+      {"signature VTX", header([](VtfHeader& h) { h.signature[2] = 'X'; }), P::Signature, nullptr},
+      {"signature without its zero byte", header([](VtfHeader& h) { h.signature[3] = ' '; }), P::Signature, nullptr},
+      {"header size 80", header([](VtfHeader& h) { h.headerSize = 80; }), P::HeaderSize, nullptr},
+      {"format 0", header([](VtfHeader& h) { h.imageFormat = 0; }), P::Format,
+       "VTF files in format RGBA8888 are not supported yet (only DXT1 and DXT5)"},
+      {"format 3, 24-bit colour", header([](VtfHeader& h) { h.imageFormat = 3; }), P::Format, nullptr},
+      {"format 12", header([](VtfHeader& h) { h.imageFormat = 12; }), P::Format, nullptr},
+      {"format 16", header([](VtfHeader& h) { h.imageFormat = 16; }), P::Format, nullptr},
+      {"format 99", header([](VtfHeader& h) { h.imageFormat = 99; }), P::Format,
+       "VTF files in format 99 are not supported yet (only DXT1 and DXT5)"},
+      {"2x2", header([](VtfHeader& h) { h.width = h.height = 2; }), P::Size, nullptr},
+      {"12x16", header([](VtfHeader& h) { h.width = 12, h.height = 16; }), P::Size,
+       "size 12x16 is not a power of two from 4 to 8192"},
+      {"16384x4", header([](VtfHeader& h) { h.width = 16384, h.height = 4; }), P::Size, nullptr},
+      {"8x0", header([](VtfHeader& h) { h.height = 0; }), P::Size, nullptr},
+      // Frames and partial chains lie otherwise than one full chain: read as
+      // one, they would show garbage.
+      {"two frames, each a full chain",
+       [](std::vector<uint8_t>& file) {
+         editHeader(file, [](VtfHeader& h) { h.frames = 2; });
+         file.insert(file.end(), file.begin() + 64 + 32, file.end());
+       },
+       P::Frames, "VTF files with 2 frames are not supported yet"},
+      {"one mip level", header([](VtfHeader& h) { h.mipCount = 1; }), P::MipChain,
+       "VTF files with a partial mip chain (1 of 4 levels) are not supported yet"},
+      {"mip count 0", header([](VtfHeader& h) { h.mipCount = 0; }), P::MipChain, nullptr},
+      {"empty file", [](std::vector<uint8_t>& file) { file.clear(); }, P::Short,
+       "file is shorter than the 64-byte VTF header"},
+      {"63 bytes", [](std::vector<uint8_t>& file) { file.resize(63); }, P::Short, nullptr},
       {"a BMP file",
        [](std::vector<uint8_t>& file) {
          file.assign(70, 0);
          file[0] = 'B';
          file[1] = 'M';
-       }},
+       },
+       P::Signature, "not a VTF file (no \"VTF\" signature)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempDir dir;
     auto file = makeVtf(8, 8, kVtfFormatDXT1);
     c.edit(file);
-    test::writeFile(dir.path("t.vtf"), file);
-
-    test::MessageRecorder recorder;
-    MipAtlas atlas;
-    atlas.stride = 77;
-    atlas.pixels = {1, 2, 3};
-    EXPECT_EQ(loadVTF(dir.path("t.vtf"), atlas), -1);
-    expectOneWarning(recorder, "error in VTF file header");
-    EXPECT_EQ(atlas.stride, 77);
-    EXPECT_EQ(std::vector<uint8_t>(atlas.pixels.begin(), atlas.pixels.end()), (std::vector<uint8_t>{1, 2, 3}));
-  }
-}
-
-TEST(VtfRead, MissingFileShowsCantOpen) {
-  test::TempDir dir;
-  test::MessageRecorder recorder;
-  MipAtlas atlas;
-  EXPECT_EQ(loadVTF(dir.path("missing.vtf"), atlas), -1);
-  expectOneWarning(recorder, "can't open VTF file");
-  EXPECT_TRUE(atlas.pixels.empty());
-}
-
-TEST(VtfRead, BlocksMissingFromAShortFileDecodeBlack) {
-  test::TempDir dir;
-  const int32_t stride = 12, rows = 8;
-  const std::vector<int> tops = {1, 2, 4};
-  test::MessageRecorder recorder;
-  {
-    SCOPED_TRACE("8x8 DXT5 ending inside the colour half of level 0's third block");
-    auto file = makeVtf(8, 8, kVtfFormatDXT5);
-    file.resize(file.size() - 20);
-    test::writeFile(dir.path("cut.vtf"), file);
-    MipAtlas atlas;
-    ASSERT_EQ(loadVTF(dir.path("cut.vtf"), atlas), 0);
-    Picture want = expectedAtlas(8, 8, stride, rows, 1, tops);
-    for (int y = 4; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) {
-        want.set(x, y, {0, 0, 0});
-        if (x >= 4) want.set(x, y + rows, {0, 0, 0});  // the third block's alpha half is whole
+    expectRefusedEverywhere(file, VtfError::Header, "error in VTF file header", [&](const VtfError& error) {
+      EXPECT_EQ(error.problem, c.problem);
+      if (c.reason) {
+        EXPECT_EQ(describeVtfError(error), c.reason);
       }
-    EXPECT_EQ(firstDifference(atlas.pixels, want), "");
+    });
   }
-  {
-    SCOPED_TRACE("8x8 DXT1 that is only its header");
-    auto file = makeVtf(8, 8, kVtfFormatDXT1);
+}
+
+// A file that ends before the levels its header announces is refused before
+// anything is decoded or allocated for them, wherever it ends.
+TEST(VtfRead, ShortFilesAreRefusedByEveryReader) {
+  const auto cut = [](int width, int height, uint32_t format, size_t drop) {
+    auto file = makeVtf(width, height, format);
+    file.resize(file.size() - drop);
+    return file;
+  };
+  const auto headerAlone = [](int width, int height, uint32_t format) {
+    auto file = makeVtf(4, 4, format);
+    editHeader(file, [&](VtfHeader& h) {
+      VtfHeader big = makeHeader(width, height, format);
+      h.width = big.width, h.height = big.height, h.mipCount = big.mipCount;
+      h.lowResWidth = big.lowResWidth, h.lowResHeight = big.lowResHeight;
+    });
     file.resize(kVtfHeaderSize);
-    test::writeFile(dir.path("bare.vtf"), file);
-    MipAtlas atlas;
-    ASSERT_EQ(loadVTF(dir.path("bare.vtf"), atlas), 0);
-    EXPECT_EQ(std::vector<uint8_t>(atlas.pixels.begin(), atlas.pixels.end()), std::vector<uint8_t>(stride * rows * 3, 0));
+    return file;
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    uint64_t needed;
+  } cases[] = {
+      {"8x8 DXT5 one byte short", cut(8, 8, kVtfFormatDXT5, 1), 208},
+      {"8x8 DXT5 ending inside level 0", cut(8, 8, kVtfFormatDXT5, 20), 208},
+      {"8x8 DXT1 that is only its header", cut(8, 8, kVtfFormatDXT1, 152 - 64), 152},
+      {"8x8 DXT1 ending inside the low-resolution image", cut(8, 8, kVtfFormatDXT1, 152 - 70), 152},
+      // A 64-byte header announcing 2048x2048 or 8192x8192 with alpha would
+      // otherwise have the atlas and the exports allocate and write hundreds
+      // of megabytes.
+      {"2048x2048 DXT1 header alone", headerAlone(2048, 2048, kVtfFormatDXT1), 64 + 128 + 2796216},
+      {"8192x8192 DXT5 header alone", headerAlone(8192, 8192, kVtfFormatDXT5), 64 + 128 + 89478512},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectRefusedEverywhere(c.file, VtfError::Truncated, "VTF file ends early", [&](const VtfError& error) {
+      EXPECT_EQ(error.size, c.file.size());
+      EXPECT_EQ(error.needed, c.needed);
+    });
   }
-  EXPECT_TRUE(recorder.messages().empty());
+
+  // Bytes past the last level are no harm.
+  auto longer = makeVtf(8, 8, kVtfFormatDXT5);
+  longer.push_back(0);
+  MipAtlas atlas;
+  EXPECT_EQ(loadVTFMemory(longer.data(), longer.size(), atlas), 0);
+}
+
+TEST(VtfRead, UnreadableFilesShowCantOpenWithTheCause) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.path("folder.vtf"));
+  test::MessageRecorder recorder;
+  const struct {
+    std::string path;
+    FileError::Kind kind;
+  } cases[] = {{dir.path("missing.vtf"), FileError::Missing}, {dir.path("folder.vtf"), FileError::Folder}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    recorder.clear();
+    MipAtlas atlas;
+    VtfError error;
+    EXPECT_EQ(loadVTF(c.path, atlas, &error), -1);
+    expectOneWarning(recorder, "can't open VTF file");
+    EXPECT_EQ(error.kind, VtfError::File);
+    EXPECT_EQ(error.file.kind, c.kind);
+    EXPECT_TRUE(atlas.pixels.empty());
+    EXPECT_FALSE(loadVTFpreview(c.path).has_value());
+  }
 }
 
 // --- loadVTFpreview ------------------------------------------------------
@@ -393,15 +480,17 @@ TEST(VtfPreview, ShowsTheLevelWithALongerSideOf64OnMidGrey) {
       {"128x128 DXT5: alpha blocks skipped", 128, 128, kVtfFormatDXT5, 1, nullptr},
       {"no low-resolution image", 64, 64, kVtfFormatDXT1, 0,
        [](VtfHeader& h) { h.lowResWidth = h.lowResHeight = 0; }},
-      {"version and signature are not checked", 64, 64, kVtfFormatDXT1, 0,
-       [](VtfHeader& h) { h.versionMinor = 2, h.signature[0] = 'X'; }},
+      // Over 64 KB: the list reads only the start of the file.
+      {"a 252x252 low-resolution image", 256, 256, kVtfFormatDXT5, 2,
+       [](VtfHeader& h) { h.lowResWidth = h.lowResHeight = 252; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     VtfHeader header = makeHeader(c.width, c.height, c.format);
     if (c.edit) c.edit(header);
-    test::writeFile(dir.path("t.vtf"), makeVtf(header));
+    const auto file = makeVtf(header);
+    test::writeFile(dir.path("t.vtf"), file);
 
     test::MessageRecorder recorder;
     const auto preview = loadVTFpreview(dir.path("t.vtf"));
@@ -413,42 +502,9 @@ TEST(VtfPreview, ShowsTheLevelWithALongerSideOf64OnMidGrey) {
     Picture want{64, 4, std::vector<uint8_t>(64 * 64 * 4, 128)};
     paintLevel(want, c.width, c.height, c.level, 0, 0);
     EXPECT_EQ(firstDifference(preview->pixels, want), "");
-  }
-}
-
-TEST(VtfPreview, RefusedFilesGiveNothingAndNoMessage) {
-  using Edit = std::function<void(std::vector<uint8_t>&)>;
-  const auto size = [](uint16_t w, uint16_t h) -> Edit {
-    return [w, h](std::vector<uint8_t>& file) {
-      editHeader(file, [w, h](VtfHeader& header) {
-        header.width = w;
-        header.height = h;
-      });
-    };
-  };
-  const struct {
-    const char* name;
-    Edit edit;
-  } cases[] = {
-      {"missing file", nullptr},
-      {"empty file", [](std::vector<uint8_t>& file) { file.clear(); }},
-      {"63 bytes", [](std::vector<uint8_t>& file) { file.resize(63); }},
-      {"2x2", size(2, 2)},
-      {"12x16", size(12, 16)},
-      {"16384x4", size(16384, 4)},
-      {"0x0", size(0, 0)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::TempDir dir;
-    if (c.edit) {
-      auto file = makeVtf(16, 16, kVtfFormatDXT1);
-      c.edit(file);
-      test::writeFile(dir.path("t.vtf"), file);
-    }
-    test::MessageRecorder recorder;
-    EXPECT_FALSE(loadVTFpreview(dir.path("t.vtf")).has_value());
-    EXPECT_TRUE(recorder.messages().empty());
+    const auto whole = loadVTFpreviewMemory(file.data(), file.size(), file.size());
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->pixels, preview->pixels);
   }
 }
 
@@ -535,7 +591,7 @@ TEST(VtfExport, MipsAsBmpIsTheWholeAtlas) {
 TEST(VtfExport, FailuresShowTheirMessageAndWriteNothing) {
   const struct {
     const char* name;
-    int (*save)(const std::string&, const std::string&);
+    int (*save)(const std::string&, const std::string&, VtfError*);
   } exports[] = {
       {"saveVTFasBmp", saveVTFasBmp},
       {"saveVTFasTga", saveVTFasTga},
@@ -547,21 +603,29 @@ TEST(VtfExport, FailuresShowTheirMessageAndWriteNothing) {
     auto bad = makeVtf(8, 8, kVtfFormatDXT5);
     editHeader(bad, [](VtfHeader& h) { h.versionMinor = 2; });
     test::writeFile(dir.path("bad.vtf"), bad);
+    auto cut = makeVtf(8, 8, kVtfFormatDXT5);
+    cut.resize(cut.size() - 8);
+    test::writeFile(dir.path("cut.vtf"), cut);
     test::writeFile(dir.path("good.vtf"), makeVtf(8, 8, kVtfFormatDXT5));
     const std::string unwritable = dir.path("no such folder/out.img");
     const struct {
       const char* name;
       std::string vtf, image, message;
+      VtfError::Kind kind;
     } failures[] = {
-        {"wrong header", dir.path("bad.vtf"), dir.path("out.img"), "error in VTF file header"},
-        {"missing VTF file", dir.path("missing.vtf"), dir.path("out.img"), "can't open VTF file"},
-        {"image folder missing", dir.path("good.vtf"), unwritable, "can't write image file\n" + unwritable},
+        {"wrong header", dir.path("bad.vtf"), dir.path("out.img"), "error in VTF file header", VtfError::Header},
+        {"file ends early", dir.path("cut.vtf"), dir.path("out.img"), "VTF file ends early", VtfError::Truncated},
+        {"missing VTF file", dir.path("missing.vtf"), dir.path("out.img"), "can't open VTF file", VtfError::File},
+        {"image folder missing", dir.path("good.vtf"), unwritable, "can't write image file\n" + unwritable,
+         VtfError::None},
     };
     for (const auto& f : failures) {
       SCOPED_TRACE(f.name);
       test::MessageRecorder recorder;
-      EXPECT_EQ(e.save(f.vtf, f.image), -1);
+      VtfError error;
+      EXPECT_EQ(e.save(f.vtf, f.image, &error), -1);
       expectOneWarning(recorder, f.message);
+      EXPECT_EQ(error.kind, f.kind);
       EXPECT_FALSE(test::fileExists(f.image));
     }
     EXPECT_FALSE(test::fileExists(dir.path("no such folder")));
@@ -611,7 +675,23 @@ std::vector<CorpusEntry> vtfCorpus() {
   return out;
 }
 
-TEST(VtfCorpus, EveryFileMeetsItsVerdictWithoutCrashing) {
+// Files whose header passes the old check but whose body lies otherwise are
+// refused with their reason; the one among them laid out as tesk reads (no
+// low-resolution image, which the header says) reads.
+const std::map<std::string, std::string> kRefusedBodies = {
+    {"vtf/mom__bg_00_v71_nomip.vtf", "VTF files with a partial mip chain (1 of 11 levels) are not supported yet"},
+    {"vtf/neo__crosshair_v71_nomip.vtf", "VTF files with a partial mip chain (1 of 7 levels) are not supported yet"},
+    {"vtf/zs__nhunter_v71_6frames.vtf", "VTF files with 6 frames are not supported yet"},
+    {"vtf/mom__lgtning_v71_3frames.vtf", "VTF files with 3 frames are not supported yet"},
+    {"vtf/sfx__glass_v71_rgba8888.vtf", "VTF files in format RGBA8888 are not supported yet (only DXT1 and DXT5)"},
+    {"vtf/mom__conc_normal_v71_bgra.vtf", "VTF files in format BGRA8888 are not supported yet (only DXT1 and DXT5)"},
+    {"vtf/mom__tilefloor_cmf_normal_v71_bgr888.vtf",
+     "VTF files in format BGR888 are not supported yet (only DXT1 and DXT5)"},
+    {"vtf/mom__bg_00_widescreen_v71_i8.vtf", "VTF files in format I8 are not supported yet (only DXT1 and DXT5)"},
+    {"vtf/mom__l12g_emissive_v71_768.vtf", "size 768x768 is not a power of two from 4 to 8192"},
+};
+
+TEST(VtfCorpus, EveryFileIsReadWholeOrRefusedWithItsReason) {
   TESK_REQUIRE_CORPUS();
   const auto entries = vtfCorpus();
   std::map<std::string, int> seen;
@@ -625,45 +705,42 @@ TEST(VtfCorpus, EveryFileMeetsItsVerdictWithoutCrashing) {
   for (const CorpusEntry& e : entries) {
     SCOPED_TRACE(e.file);
     const std::string path = test::corpusPath(e.file);
+    const bool reads = e.verdict == "exact" || e.file == "vtf/zs__redeem_v71_nolowres.vtf";
+    if (e.verdict == "differs" && !reads) {
+      ASSERT_TRUE(kRefusedBodies.count(e.file)) << "no reason listed";
+    }
     test::MessageRecorder recorder;
     MipAtlas atlas;
-    const int status = loadVTF(path, atlas);
-    if (e.verdict == "refused") {
-      EXPECT_EQ(status, -1);
-      expectOneWarning(recorder, "error in VTF file header");
-    } else if (e.verdict == "exact") {
+    VtfError error;
+    const int status = loadVTF(path, atlas, &error);
+    if (reads) {
       EXPECT_EQ(status, 0);
       EXPECT_TRUE(recorder.messages().empty());
-    } else if (status != 0) {
-      expectOneWarning(recorder, "error in VTF file header");
-    }
-    if (status == 0) {
       const int alpha = e.format == "DXT5" ? 1 : 0;
       EXPECT_EQ(atlas.width, e.width);
       EXPECT_EQ(atlas.height, e.height);
       EXPECT_EQ(atlas.alpha, alpha);
       EXPECT_EQ(atlas.stride, e.width * 3 / 2);
-      EXPECT_GE(atlas.rows, e.height);
+      EXPECT_EQ(atlas.rows, mipAtlasRows(e.width, e.height));
       EXPECT_EQ(atlas.pixels.size(), static_cast<size_t>(atlas.stride) * atlas.rows * (1 + alpha) * 3);
+    } else {
+      EXPECT_EQ(status, -1);
+      expectOneWarning(recorder, "error in VTF file header");
+      if (kRefusedBodies.count(e.file)) {
+        EXPECT_EQ(describeVtfError(error), kRefusedBodies.at(e.file));
+      }
     }
 
-    // The preview checks no header, so it must survive every file.
+    // The preview and the exports share the check with loadVTF.
     const auto preview = loadVTFpreview(path);
-    if (e.verdict == "exact") {
-      EXPECT_TRUE(preview.has_value());
-    }
+    EXPECT_EQ(preview.has_value(), reads);
     if (preview) {
       EXPECT_EQ(preview->width, e.width);
       EXPECT_EQ(preview->height, e.height);
-      EXPECT_EQ(preview->pixels.size(), 64u * 64u * 4u);
     }
-
-    // The exports share the header check with loadVTF.
-    if (e.verdict != "refused") {
-      EXPECT_EQ(saveVTFasBmp(path, out.path("level0.bmp")), status);
-      EXPECT_EQ(saveVTFasTga(path, out.path("level0.tga")), status);
-      EXPECT_EQ(saveVTFmipsAsBmp(path, out.path("mips.bmp")), status);
-    }
+    EXPECT_EQ(saveVTFasBmp(path, out.path("level0.bmp")), status);
+    EXPECT_EQ(saveVTFasTga(path, out.path("level0.tga")), status);
+    EXPECT_EQ(saveVTFmipsAsBmp(path, out.path("mips.bmp")), status);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "imagefiles/read_image.h"
 #include "imagefiles/rgb_image.h"
 #include "imagefiles/tga.h"
+#include "platform/platform.h"
 #include "tests/support/test_support.h"
 
 namespace tesk {
@@ -66,17 +67,24 @@ struct BmpFixture {
   uint32_t compression = 0;
   std::optional<uint32_t> blockSizeField;  // the real block size unless set
   uint32_t coloursUsed = 0;
+  uint32_t infoSize = 40;   // 108 and 124 for the V4 and V5 headers
+  size_t gap = 0;           // bytes between the palette (or headers) and the pixels
+  std::optional<uint32_t> offsetField;  // where the pixels really start unless set
   Bytes palette;
   Bytes block;
 };
 
 Bytes makeBmp(const BmpFixture& f) {
-  Bytes file(54, 0);
+  // The V4 and V5 fields past the first 40 bytes (masks, colour space, gamma,
+  // profile) and the gap hold junk: the reader must read past them.
+  Bytes file(14 + f.infoSize, 0x5A);
+  std::fill(file.begin(), file.begin() + 54, 0);
   file[0] = 'B';
   file[1] = 'M';
-  put32(file, 2, static_cast<uint32_t>(54 + f.palette.size() + f.block.size()));
-  put32(file, 10, static_cast<uint32_t>(54 + f.palette.size()));
-  put32(file, 14, 40);
+  const size_t pixelsAt = file.size() + f.palette.size() + f.gap;
+  put32(file, 2, static_cast<uint32_t>(pixelsAt + f.block.size()));
+  put32(file, 10, f.offsetField.value_or(static_cast<uint32_t>(pixelsAt)));
+  put32(file, 14, f.infoSize);
   put32(file, 18, static_cast<uint32_t>(f.width));
   put32(file, 22, static_cast<uint32_t>(f.height));
   put16(file, 26, 1);
@@ -84,7 +92,7 @@ Bytes makeBmp(const BmpFixture& f) {
   put32(file, 30, f.compression);
   put32(file, 34, f.blockSizeField.value_or(static_cast<uint32_t>(f.block.size())));
   put32(file, 46, f.coloursUsed);
-  return concat(concat(file, f.palette), f.block);
+  return concat(concat(concat(file, f.palette), Bytes(f.gap, 0xA5)), f.block);
 }
 
 // The stored 24-bit block of a top-first RGB plane: bottom row first, blue
@@ -218,7 +226,60 @@ TEST(BmpRead, EightBitLooksUpThePaletteAndHandsOutPaletteAndRawBlock) {
   }
 }
 
-TEST(BmpRead, OtherBitDepthPrintsPathSizeColoursAndBitCount) {
+// The pixels start where the file header says, the palette right after the
+// information header, whatever its size: files of other programs (the V5
+// header is ImageMagick's default, with the pixels at byte 138) and files
+// with a gap before the pixels read like the plain ones.
+TEST(BmpRead, PixelsStartAtTheOffsetTheFileGives) {
+  const Bytes plane = pattern(3, 2);
+  BmpFixture pal8;
+  pal8.bitCount = 8;
+  pal8.width = 3;
+  pal8.height = 2;
+  pal8.coloursUsed = 3;
+  pal8.palette = {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0};
+  pal8.block = {2, 1, 0, 0xEE, 0, 0, 1, 0xEE};
+  const Bytes pal8Plane = {30, 20, 10, 30, 20, 10, 60, 50, 40, 90, 80, 70, 60, 50, 40, 30, 20, 10};
+  const auto with = [](BmpFixture f, uint32_t infoSize, size_t gap) {
+    f.infoSize = infoSize;
+    f.gap = gap;
+    return f;
+  };
+  struct Case {
+    const char* name;
+    BmpFixture fixture;
+    const Bytes& expected;
+  };
+  const Case cases[] = {
+      {"24-bit, V5 header, pixels at 138", with(bmp24(3, 2, plane), 124, 0), plane},
+      {"24-bit, V4 header", with(bmp24(3, 2, plane), 108, 0), plane},
+      {"24-bit, 40-byte header, an unused palette before the pixels", with(bmp24(3, 2, plane), 40, 1024), plane},
+      {"24-bit, V5 header and a gap", with(bmp24(3, 2, plane), 124, 5), plane},
+      {"8-bit, V5 header, palette at 138", with(pal8, 124, 0), pal8Plane},
+      {"8-bit, V4 header", with(pal8, 108, 0), pal8Plane},
+      {"8-bit, a gap after the palette", with(pal8, 40, 7), pal8Plane},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = makeBmp(c.fixture);
+    int32_t width = 0, height = 0;
+    Bytes palette, indices;
+    std::string why;
+    const auto rgb = readBmpMemory(file.data(), file.size(), "x.bmp", width, height, &palette, &indices, &why);
+    ASSERT_TRUE(rgb.has_value()) << why;
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    EXPECT_EQ(*rgb, c.expected);
+    if (c.fixture.bitCount == 8) {
+      EXPECT_EQ(palette, c.fixture.palette);
+      EXPECT_EQ(indices, c.fixture.block);
+    }
+  }
+}
+
+// Other bit depths leave their three diagnostic lines in the trace, never on
+// standard output (which the command-line tool keeps for its results).
+TEST(BmpRead, OtherBitDepthTracesPathSizeColoursAndBitCount) {
   test::TempDir dir;
   BmpFixture f;
   f.width = 3;
@@ -228,17 +289,23 @@ TEST(BmpRead, OtherBitDepthPrintsPathSizeColoursAndBitCount) {
   f.block = Bytes(24, 0x80);
   const std::string path = dir.path("deep.bmp");
   test::writeFile(path, makeBmp(f));
+  std::string traced;
+  const TraceHook previous = setTraceHook([&](const std::string& line) { traced += line; });
   int32_t width = -1, height = -1;
+  std::string why;
   testing::internal::CaptureStdout();
-  const auto rgb = readBmp(path, width, height);
+  const auto rgb = readBmp(path, width, height, nullptr, nullptr, &why);
   const std::string printed = testing::internal::GetCapturedStdout();
+  setTraceHook(previous);
   EXPECT_FALSE(rgb.has_value());
-  EXPECT_EQ(printed, path + ": 3x2\ncolors used: 7\nbitcount: 32\n");
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(traced, path + ": 3x2\ncolors used: 7\nbitcount: 32\n");
+  EXPECT_EQ(why, "32-bit BMP is not supported");
   EXPECT_EQ(width, -1);
   EXPECT_EQ(height, -1);
 }
 
-TEST(BmpRead, RefusesForeignBrokenAndOverflowingFiles) {
+TEST(BmpRead, RefusesForeignBrokenAndOverflowingFilesWithTheirReason) {
   const BmpFixture valid = bmp24(2, 2, kPlane2x2);  // 16-byte block
   const auto with = [](BmpFixture f, const std::function<void(BmpFixture&)>& change) {
     change(f);
@@ -255,31 +322,62 @@ TEST(BmpRead, RefusesForeignBrokenAndOverflowingFiles) {
   struct Case {
     const char* name;
     Bytes file;
-    int printedBitCount;  // the diagnostic lines expected, or 0 for silence
+    std::string why;
+    int tracedBitCount = 0;  // the diagnostic lines expected, or 0 for none
   };
   const Case cases[] = {
-      {"empty file", {}, 0},
-      {"wrong signature", patched(makeBmp(valid), 1, 'A'), 0},
-      {"file header only", head(makeBmp(valid), 14), 0},
-      {"information header one byte short", head(makeBmp(valid), 53), 0},
-      {"compression 1", with(valid, [](BmpFixture& f) { f.compression = 1; }), 0},
-      {"compression 3", with(valid, [](BmpFixture& f) { f.compression = 3; }), 0},
-      {"1-bit", with(valid, [](BmpFixture& f) { f.bitCount = 1; }), 1},
-      {"4-bit", with(valid, [](BmpFixture& f) { f.bitCount = 4; }), 4},
-      {"16-bit", with(valid, [](BmpFixture& f) { f.bitCount = 16; }), 16},
-      {"32-bit", with(valid, [](BmpFixture& f) { f.bitCount = 32; }), 32},
-      {"24-bit block size field 0", with(valid, [](BmpFixture& f) { f.blockSizeField = 0; }), 0},
-      {"block one byte short of the rows", with(valid, [](BmpFixture& f) { f.blockSizeField = 15; }), 0},
-      {"block size past the end of the file", with(valid, [](BmpFixture& f) { f.blockSizeField = 17; }), 0},
-      {"width 0", with(valid, [](BmpFixture& f) { f.width = 0; }), 0},
-      {"negative width", with(valid, [](BmpFixture& f) { f.width = -2; }), 0},
-      {"negative height (top-down)", with(valid, [](BmpFixture& f) { f.height = -2; }), 0},
-      {"height 0", with(valid, [](BmpFixture& f) { f.height = 0; }), 0},
-      {"8-bit index past the palette", with(pal8, [](BmpFixture& f) { f.block[1] = 5; }), 0},
-      {"8-bit palette past the end of the file", with(pal8, [](BmpFixture& f) { f.coloursUsed = 0; }), 0},
-      {"8-bit block size field 0", with(pal8, [](BmpFixture& f) { f.blockSizeField = 0; }), 0},
-      {"8-bit block shorter than a row", with(pal8, [](BmpFixture& f) { f.blockSizeField = 1; }), 0},
-      {"largest size on a tiny file", with(valid, [](BmpFixture& f) { f.width = f.height = 0x7FFFFFFF; }), 0},
+      {"empty file", {}, "the file is empty"},
+      {"wrong signature", patched(makeBmp(valid), 1, 'A'), "not a BMP file (it does not start with \"BM\")"},
+      {"file header only", head(makeBmp(valid), 14), "the file ends early (14 of 54 bytes)"},
+      {"information header one byte short", head(makeBmp(valid), 53), "the file ends early (53 of 54 bytes)"},
+      {"V5 header cut short", head(with(valid, [](BmpFixture& f) { f.infoSize = 124; }), 100),
+       "the file ends early (100 of 138 bytes)"},
+      {"compression 1", with(valid, [](BmpFixture& f) { f.compression = 1; }), "RLE-compressed BMP is not supported"},
+      {"compression 2", with(valid, [](BmpFixture& f) { f.compression = 2; }), "RLE-compressed BMP is not supported"},
+      {"32-bit with bit fields", with(valid, [](BmpFixture& f) { f.bitCount = 32, f.compression = 3; }),
+       "32-bit BMP is not supported"},
+      {"compression 4", with(valid, [](BmpFixture& f) { f.compression = 4; }), "JPEG-compressed BMP is not supported"},
+      {"compression 9", with(valid, [](BmpFixture& f) { f.compression = 9; }),
+       "BMP with compression 9 is not supported"},
+      {"1-bit", with(valid, [](BmpFixture& f) { f.bitCount = 1; }), "1-bit BMP is not supported", 1},
+      {"4-bit", with(valid, [](BmpFixture& f) { f.bitCount = 4; }), "4-bit BMP is not supported", 4},
+      {"16-bit", with(valid, [](BmpFixture& f) { f.bitCount = 16; }), "16-bit BMP is not supported", 16},
+      {"32-bit", with(valid, [](BmpFixture& f) { f.bitCount = 32; }), "32-bit BMP is not supported", 32},
+      {"OS/2 12-byte header", patched(makeBmp(valid), 14, 12), "OS/2 BMP (12-byte header) is not supported"},
+      {"56-byte header", with(valid, [](BmpFixture& f) { f.infoSize = 56; }),
+       "BMP with a 56-byte information header is not supported"},
+      {"24-bit block size field 0", with(valid, [](BmpFixture& f) { f.blockSizeField = 0; }),
+       "the BMP's pixel data size field is 0"},
+      {"block one byte short of the rows", with(valid, [](BmpFixture& f) { f.blockSizeField = 15; }),
+       "the BMP's pixel data size field (15 bytes) is less than its 2x2 pixels need"},
+      {"block size past the end of the file", with(valid, [](BmpFixture& f) { f.blockSizeField = 17; }),
+       "the file ends early (70 of 71 bytes)"},
+      {"pixels cut short", head(makeBmp(valid), 69), "the file ends early (69 of 70 bytes)"},
+      {"offset inside the headers", with(valid, [](BmpFixture& f) { f.offsetField = 40; }),
+       "the BMP's pixel data offset 40 points inside its headers, which end at 54"},
+      {"offset inside the V5 header", with(valid, [](BmpFixture& f) { f.infoSize = 124, f.offsetField = 54; }),
+       "the BMP's pixel data offset 54 points inside its headers, which end at 138"},
+      {"offset inside the palette", with(pal8, [](BmpFixture& f) { f.offsetField = 58; }),
+       "the BMP's pixel data offset 58 points inside its palette, which end at 62"},
+      {"offset past the end", with(valid, [](BmpFixture& f) { f.offsetField = 71; }),
+       "the BMP's pixel data offset 71 lies past the end of the file (70 bytes)"},
+      {"offset leaving too few bytes for the block", with(valid, [](BmpFixture& f) { f.offsetField = 56; }),
+       "the file ends early (70 of 72 bytes)"},
+      {"width 0", with(valid, [](BmpFixture& f) { f.width = 0; }), "BMP size 0x2 holds no picture"},
+      {"negative width", with(valid, [](BmpFixture& f) { f.width = -2; }), "BMP size -2x2 holds no picture"},
+      {"negative height (top-down)", with(valid, [](BmpFixture& f) { f.height = -2; }),
+       "top-down BMP (negative height) is not supported"},
+      {"height 0", with(valid, [](BmpFixture& f) { f.height = 0; }), "BMP size 2x0 holds no picture"},
+      {"8-bit index past the palette", with(pal8, [](BmpFixture& f) { f.block[1] = 5; }),
+       "a pixel of the BMP uses colour 5 of a 2-colour palette"},
+      {"8-bit palette past the end of the file", with(pal8, [](BmpFixture& f) { f.coloursUsed = 0; }),
+       "the file ends early (66 of 1078 bytes)"},
+      {"8-bit block size field 0", with(pal8, [](BmpFixture& f) { f.blockSizeField = 0; }),
+       "the BMP's pixel data size field is 0"},
+      {"8-bit block shorter than a row", with(pal8, [](BmpFixture& f) { f.blockSizeField = 1; }),
+       "the BMP's pixel data size field (1 bytes) is less than its 2x1 pixels need"},
+      {"largest size on a tiny file", with(valid, [](BmpFixture& f) { f.width = f.height = 0x7FFFFFFF; }),
+       "the BMP's pixel data size field (16 bytes) is less than its 2147483647x2147483647 pixels need"},
       // Row need 0x30000 * 0x10001 wraps to 0x30000 in 32 bits, and the file
       // really holds that many bytes: only 64-bit arithmetic sees the lie.
       {"24-bit width*height wrapping 32 bits",
@@ -289,7 +387,7 @@ TEST(BmpRead, RefusesForeignBrokenAndOverflowingFiles) {
               f.height = 0x10001;
               f.block = Bytes(0x30000, 0);
             }),
-       0},
+       "the BMP's pixel data size field (196608 bytes) is less than its 65536x65537 pixels need"},
       {"8-bit width*height wrapping 32 bits",
        with(pal8,
             [](BmpFixture& f) {
@@ -297,28 +395,26 @@ TEST(BmpRead, RefusesForeignBrokenAndOverflowingFiles) {
               f.height = 0x10001;
               f.block = Bytes(0x10000, 0);
             }),
-       0},
+       "the BMP's pixel data size field (65536 bytes) is less than its 65536x65537 pixels need"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int32_t width = -1, height = -1;
     Bytes palette = {9}, indices = {9};
-    testing::internal::CaptureStdout();
-    const auto rgb = readBmpMemory(c.file.data(), c.file.size(), "t.bmp", width, height, &palette, &indices);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    std::string why, traced;
+    const TraceHook previous = setTraceHook([&](const std::string& line) { traced += line; });
+    const auto rgb = readBmpMemory(c.file.data(), c.file.size(), "t.bmp", width, height, &palette, &indices, &why);
+    setTraceHook(previous);
     EXPECT_FALSE(rgb.has_value());
+    EXPECT_EQ(why, c.why);
     EXPECT_EQ(width, -1);
     EXPECT_EQ(height, -1);
     EXPECT_EQ(palette, Bytes{9});
     EXPECT_EQ(indices, Bytes{9});
     const std::string expected =
-        c.printedBitCount ? "t.bmp: 2x2\ncolors used: 0\nbitcount: " + std::to_string(c.printedBitCount) + "\n" : "";
-    EXPECT_EQ(printed, expected);
+        c.tracedBitCount ? "t.bmp: 2x2\ncolors used: 0\nbitcount: " + std::to_string(c.tracedBitCount) + "\n" : "";
+    EXPECT_EQ(traced, expected);
   }
-
-  test::TempDir dir;
-  int32_t width = -1, height = -1;
-  EXPECT_FALSE(readBmp(dir.path("missing.bmp"), width, height).has_value());
 }
 
 // ---- BMP writing ----
@@ -385,49 +481,51 @@ TEST(TgaRead, ReadsBottomUpBgrWithAndWithoutAlpha) {
   }
 }
 
-TEST(TgaRead, RefusesEveryOtherKindAndBrokenFiles) {
+TEST(TgaRead, RefusesEveryOtherKindAndBrokenFilesWithTheirReason) {
   const Bytes t24 = tga24(2, 2, kPlane2x2);
   const Bytes t32 = tga32(2, 2, kPlane2x2, kAlpha2x2);
   struct Case {
     const char* name;
     Bytes file;
+    const char* why;
   };
   const Case cases[] = {
-      {"empty file", {}},
-      {"header one byte short", head(t24, 17)},
-      {"24-bit with top-left origin 0x20", patched(t24, 17, 0x20)},
-      {"24-bit with alpha bits 8", patched(t24, 17, 8)},
-      {"32-bit with descriptor 0", patched(t32, 17, 0)},
-      {"32-bit with top-left origin 0x28", patched(t32, 17, 0x28)},
-      {"16-bit", patched(t24, 16, 16)},
-      {"run-length type 10", patched(t24, 2, 10)},
-      {"colour-mapped type 1", patched(t24, 2, 1)},
-      {"run-length colour-mapped type 9", patched(t24, 2, 9)},
-      {"grey type 3", patched(t24, 2, 3)},
-      {"image ID present", patched(t24, 0, 1)},
-      {"colour map present", patched(t24, 1, 1)},
-      {"colour map length set", patched(t24, 5, 1)},
-      {"width 0", patched(patched(t24, 12, 0), 13, 0)},
-      {"height 0", patched(patched(t24, 14, 0), 15, 0)},
-      {"pixel block one byte short", head(t24, t24.size() - 1)},
-      {"32-bit pixel block one byte short", head(t32, t32.size() - 1)},
-      {"65535x65535 on a tiny file", makeTga(65535, 65535, 32, 8, Bytes(16, 0))},
-      {"a BMP file", makeBmp(bmp24(2, 2, kPlane2x2))},
+      {"empty file", {}, "the file is empty"},
+      {"header one byte short", head(t24, 17), "the file ends early (17 of 18 bytes)"},
+      {"24-bit with top-left origin 0x20", patched(t24, 17, 0x20), "TGA with a top-left origin is not supported"},
+      {"24-bit with alpha bits 8", patched(t24, 17, 8), "24-bit TGA with 8 alpha bits is not supported"},
+      {"32-bit with descriptor 0", patched(t32, 17, 0), "32-bit TGA with 0 alpha bits is not supported"},
+      {"32-bit with top-left origin 0x28", patched(t32, 17, 0x28), "TGA with a top-left origin is not supported"},
+      {"right-to-left 0x10", patched(t24, 17, 0x10), "TGA with a right-to-left origin is not supported"},
+      {"16-bit", patched(t24, 16, 16), "16-bit TGA is not supported"},
+      {"run-length type 10", patched(t24, 2, 10), "RLE-compressed TGA is not supported"},
+      {"colour-mapped type 1", patched(t24, 2, 1), "colour-mapped TGA is not supported"},
+      {"run-length colour-mapped type 9", patched(t24, 2, 9), "RLE-compressed TGA is not supported"},
+      {"grey type 3", patched(t24, 2, 3), "greyscale TGA is not supported"},
+      {"image ID present", patched(t24, 0, 1), "TGA with an image ID is not supported"},
+      {"colour map present", patched(t24, 1, 1), "TGA with a colour map is not supported"},
+      {"colour map length set", patched(t24, 5, 1), "TGA with a colour map is not supported"},
+      {"colour map type 2", patched(t24, 1, 2), "not a TGA file"},
+      {"image type 4", patched(t24, 2, 4), "not a TGA file"},
+      {"width 0", patched(patched(t24, 12, 0), 13, 0), "TGA size 0x2 holds no picture"},
+      {"height 0", patched(patched(t24, 14, 0), 15, 0), "TGA size 2x0 holds no picture"},
+      {"pixel block one byte short", head(t24, t24.size() - 1), "the file ends early (29 of 30 bytes)"},
+      {"32-bit pixel block one byte short", head(t32, t32.size() - 1), "the file ends early (33 of 34 bytes)"},
+      {"65535x65535 on a tiny file", makeTga(65535, 65535, 32, 8, Bytes(16, 0)),
+       "the file ends early (34 of 17179344918 bytes)"},
+      {"a BMP file", makeBmp(bmp24(2, 2, kPlane2x2)), "not a TGA file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int32_t width = -1, height = -1;
     Bytes alpha = {9};
-    EXPECT_FALSE(readTgaMemory(c.file.data(), c.file.size(), width, height, alpha).has_value());
+    std::string why;
+    EXPECT_FALSE(readTgaMemory(c.file.data(), c.file.size(), width, height, alpha, &why).has_value());
+    EXPECT_EQ(why, c.why);
     EXPECT_EQ(width, -1);
     EXPECT_EQ(height, -1);
     EXPECT_EQ(alpha, Bytes{9});
   }
-
-  test::TempDir dir;
-  int32_t width = -1, height = -1;
-  Bytes alpha;
-  EXPECT_FALSE(readTga(dir.path("missing.tga"), width, height, alpha).has_value());
 }
 
 // ---- TGA writing ----
@@ -573,17 +671,41 @@ TEST(ReadImage, ChoosesTheReaderBySignatureThenByName) {
   }
 }
 
-TEST(ReadImage, BrokenFilesOfEitherKindLeaveTheImageUntouched) {
-  const Bytes brokenBmp = patched(makeBmp(bmp24(2, 2, kPlane2x2)), 30, 1);  // compressed
-  const Bytes brokenTga = patched(tga24(2, 2, kPlane2x2), 2, 10);           // run-length
-  for (const auto& [name, bytes] : {std::pair{"b.bmp", brokenBmp}, std::pair{"b.tga", brokenTga}}) {
-    SCOPED_TRACE(name);
-    test::TempDir dir;
-    test::writeFile(dir.path(name), bytes);
+TEST(ReadImage, FailuresLeaveTheImageUntouchedAndSayWhy) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.path("folder.bmp"));
+  const struct {
+    const char* name;
+    Bytes content;  // none written when empty, but for "empty.tga"
+    const char* why;
+  } cases[] = {
+      {"missing.bmp", {}, "no such file"},
+      {"folder.bmp", {}, "it is a folder, not a file"},
+      {"empty.tga", {}, "the file is empty"},
+      {"b.bmp", patched(makeBmp(bmp24(2, 2, kPlane2x2)), 30, 1), "RLE-compressed BMP is not supported"},
+      {"b.tga", patched(tga24(2, 2, kPlane2x2), 2, 10), "RLE-compressed TGA is not supported"},
+      {"photo.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0},
+       "PNG image is not supported (only BMP and TGA images are read)"},
+      {"photo.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10},
+       "JPEG image is not supported (only BMP and TGA images are read)"},
+      {"anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0},
+       "GIF image is not supported (only BMP and TGA images are read)"},
+      // A PNG under a BMP's name is still told by its bytes.
+      {"photo.bmp", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0},
+       "PNG image is not supported (only BMP and TGA images are read)"},
+      {"wall.vtf", {'V', 'T', 'F', 0, 7, 0, 0, 0}, "VTF texture is not supported (only BMP and TGA images are read)"},
+      {"notes.tga", {'h', 'e', 'l', 'l', 'o'}, "not a BMP or TGA image"},
+      {"x.bmp", tga24(2, 2, kPlane2x2), "not a BMP file (it does not start with \"BM\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.content.empty() || std::string(c.name) == "empty.tga") test::writeFile(dir.path(c.name), c.content);
     RgbImage image;
     image.width = 7;
     image.rgb = {1, 2, 3};
-    EXPECT_EQ(readImage(dir.path(name), image), 0);
+    std::string why;
+    EXPECT_EQ(readImage(dir.path(c.name), image, &why), 0);
+    EXPECT_EQ(why, c.why);
     EXPECT_EQ(image.width, 7);
     EXPECT_EQ(image.height, 0);
     EXPECT_EQ(image.rgb, (Bytes{1, 2, 3}));
@@ -591,16 +713,29 @@ TEST(ReadImage, BrokenFilesOfEitherKindLeaveTheImageUntouched) {
   }
 }
 
+// The limit is checked before anything is read: a file past it, even one
+// that holds nothing but a hole, is refused by its length.
+TEST(ReadImage, FilesPastTheLimitAreRefusedUnread) {
+  test::TempDir dir;
+  const std::string path = dir.path("huge.bmp");
+  test::writeFile(path, makeBmp(bmp24(2, 2, kPlane2x2)));
+  std::filesystem::resize_file(path, uint64_t{1} << 30);
+  RgbImage image;
+  std::string why;
+  EXPECT_EQ(readImage(path, image, &why), 0);
+  EXPECT_EQ(why, "the file is 1 GB; the most tesk reads of this kind is 512 MB");
+  int32_t width = 0, height = 0;
+  std::string bmpWhy;
+  EXPECT_FALSE(readBmp(path, width, height, nullptr, nullptr, &bmpWhy).has_value());
+  EXPECT_EQ(bmpWhy, why);
+}
+
 // ---- The corpus of real files ----
 
-// Reads a corpus image, silencing the diagnostics a refused bit depth prints.
-int readCorpusImage(const char* file, RgbImage& image) {
+int readCorpusImage(const char* file, RgbImage& image, std::string* why = nullptr) {
   const std::string path = test::corpusPath(std::string("images/") + file);
   EXPECT_TRUE(test::fileExists(path)) << path;
-  testing::internal::CaptureStdout();
-  const int result = readImage(path, image);
-  testing::internal::GetCapturedStdout();
-  return result;
+  return readImage(path, image, why);
 }
 
 TEST(ImageCorpus, AcceptedRealFilesGiveTheirSize) {
@@ -623,13 +758,14 @@ TEST(ImageCorpus, AcceptedRealFilesGiveTheirSize) {
       {"gmod__game-icon_24bit.bmp", 128, 128, false},
       {"pil__bmpsuite_rgb24.bmp", 127, 64, false},
       {"pil__bmpsuite_pal8.bmp", 127, 64, false},
-      // Pixels stored after a gap are still taken from byte 54 on.
       {"pil__bmpsuite_rgb24pal.bmp", 127, 64, false},
+      {"pil__bmpsuite_pal8v5.bmp", 127, 64, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     RgbImage image;
-    ASSERT_EQ(readCorpusImage(c.file, image), 1);
+    std::string why;
+    ASSERT_EQ(readCorpusImage(c.file, image, &why), 1) << why;
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, c.height);
     EXPECT_EQ(image.rgb.size(), static_cast<size_t>(c.width) * c.height * 3);
@@ -637,33 +773,57 @@ TEST(ImageCorpus, AcceptedRealFilesGiveTheirSize) {
   }
 }
 
-TEST(ImageCorpus, RefusedRealFilesReadNothing) {
+// Files that were read from the wrong place before: an unused palette before
+// the pixels, and a V5 header before the palette. Each holds the picture of
+// its plain twin, so both must read alike.
+TEST(ImageCorpus, FilesWithMovedPixelsReadLikeTheirPlainTwins) {
   TESK_REQUIRE_CORPUS();
-  const char* const files[] = {
-      "sdk__800corner1.tga",                     // 32 bits, descriptor 0
-      "bee__protrud_frames_p1_32nodesc.tga",     // 32 bits, descriptor 0
-      "sdk__half-life-000.tga",                  // top-left origin
-      "mom__test_topleft.tga",                   // top-left origin
-      "bee__laser_pipe_glow_topleft.tga",        // top-left origin
-      "bee__grid0b_24_topleft.tga",              // top-left origin
-      "sdk__icon_momentum_rle.tga",              // run-length
-      "bee__out_DN_rle24.tga",                   // run-length
-      "bee__quarter_barrier_rle32_topleft.tga",  // run-length
-      "bee__cube_holder_output_grey.tga",        // grey
-      "sdk__eye_default_rle8.bmp",               // run-length
-      "sdk__game-icon_32bit_hdr56.bmp",          // bit fields
-      "mom__game-icon_v5.bmp",                   // bit fields
-      "sdk__PythonPowered_4bit.bmp",             // 4 bits
-      "pil__bmpsuite_pal8topdown.bmp",           // negative height
-      "pil__bmpsuite_pal8-0.bmp",                // pixel block size 0
-      // A 124-byte header moves the palette; read from byte 54 on, the
-      // "pixels" hold indices past the 252 entries.
-      "pil__bmpsuite_pal8v5.bmp",
+  struct Case {
+    const char* file;
+    const char* twin;
   };
-  for (const char* file : files) {
-    SCOPED_TRACE(file);
+  for (const Case c : {Case{"pil__bmpsuite_rgb24pal.bmp", "pil__bmpsuite_rgb24.bmp"},
+                       Case{"pil__bmpsuite_pal8v5.bmp", "pil__bmpsuite_pal8.bmp"}}) {
+    SCOPED_TRACE(c.file);
+    RgbImage image, twin;
+    ASSERT_EQ(readCorpusImage(c.file, image), 1);
+    ASSERT_EQ(readCorpusImage(c.twin, twin), 1);
+    EXPECT_EQ(image.width, twin.width);
+    EXPECT_EQ(image.height, twin.height);
+    EXPECT_TRUE(image.rgb == twin.rgb);
+  }
+}
+
+TEST(ImageCorpus, RefusedRealFilesSayWhy) {
+  TESK_REQUIRE_CORPUS();
+  struct Case {
+    const char* file;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"sdk__800corner1.tga", "32-bit TGA with 0 alpha bits is not supported"},
+      {"bee__protrud_frames_p1_32nodesc.tga", "32-bit TGA with 0 alpha bits is not supported"},
+      {"sdk__half-life-000.tga", "TGA with a top-left origin is not supported"},
+      {"mom__test_topleft.tga", "TGA with a top-left origin is not supported"},
+      {"bee__laser_pipe_glow_topleft.tga", "TGA with a top-left origin is not supported"},
+      {"bee__grid0b_24_topleft.tga", "TGA with a top-left origin is not supported"},
+      {"sdk__icon_momentum_rle.tga", "RLE-compressed TGA is not supported"},
+      {"bee__out_DN_rle24.tga", "RLE-compressed TGA is not supported"},
+      {"bee__quarter_barrier_rle32_topleft.tga", "RLE-compressed TGA is not supported"},
+      {"bee__cube_holder_output_grey.tga", "greyscale TGA is not supported"},
+      {"sdk__eye_default_rle8.bmp", "RLE-compressed BMP is not supported"},
+      {"sdk__game-icon_32bit_hdr56.bmp", "32-bit BMP is not supported"},
+      {"mom__game-icon_v5.bmp", "32-bit BMP is not supported"},
+      {"sdk__PythonPowered_4bit.bmp", "4-bit BMP is not supported"},
+      {"pil__bmpsuite_pal8topdown.bmp", "top-down BMP (negative height) is not supported"},
+      {"pil__bmpsuite_pal8-0.bmp", "the BMP's pixel data size field is 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
     RgbImage image;
-    EXPECT_EQ(readCorpusImage(file, image), 0);
+    std::string why;
+    EXPECT_EQ(readCorpusImage(c.file, image, &why), 0);
+    EXPECT_EQ(why, c.why);
     EXPECT_TRUE(image.rgb.empty());
   }
 }

@@ -1,0 +1,48 @@
+// Fuzz target for what convert reads: any bytes go to readImageBytes (the
+// core readImage runs on a file's bytes) under a BMP name and under a TGA
+// name, which pick the reader when the bytes don't. An image of a size a
+// texture may have then goes through the whole conversion, whose texture
+// the VTF reader must take back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "codec/convert.h"
+#include "codec/vtf_read.h"
+#include "imagefiles/read_image.h"
+
+namespace {
+
+// Conversions of larger images take the same paths, only slower.
+constexpr int64_t kMaxConvertedPixels = 64 * 64;
+
+void check(const uint8_t* data, size_t size, const char* name) {
+  tesk::RgbImage image;
+  std::string why;
+  if (!tesk::readImageBytes(std::vector<uint8_t>(data, data + size), name, image, &why)) {
+    if (why.empty() || !image.rgb.empty()) std::abort();
+    return;
+  }
+  const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+  if (image.width <= 0 || image.height <= 0 || image.rgb.size() != pixels * 3 ||
+      (image.hasAlpha() && image.alpha.size() != pixels))
+    std::abort();
+  if (!tesk::isAcceptedTextureSide(image.width) || !tesk::isAcceptedTextureSide(image.height) ||
+      int64_t{image.width} * image.height > kMaxConvertedPixels)
+    return;
+  const bool alpha = image.hasAlpha();
+  const std::vector<uint8_t> vtf =
+      tesk::encodeVTF(std::move(image.rgb), std::move(image.alpha), image.width, image.height, false);
+  tesk::MipAtlas atlas;
+  if (tesk::loadVTFMemory(vtf.data(), vtf.size(), atlas) != 0 || atlas.alpha != (alpha ? 1 : 0)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  check(data, size, "fuzz.bmp");
+  check(data, size, "fuzz.tga");
+  return 0;
+}
