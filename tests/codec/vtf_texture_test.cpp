@@ -475,6 +475,28 @@ TEST(VtfTexture, DecodingNeedsAnImageTheTextureHasAndTheBytesItWasReadFrom) {
   EXPECT_EQ(why, "the texture has no low-resolution image");
 }
 
+TEST(VtfTexture, AFileIsReadWholeWithItsLayoutOrSaysWhyNot) {
+  test::TempDir dir;
+  VtfRecipe recipe;
+  recipe.frames = 2;
+  const BuiltVtf built = buildVtf(recipe);
+  test::writeFile(dir.path("two.vtf"), built.bytes);
+  std::string why;
+  const auto file = readVtfTextureFile(dir.path("two.vtf"), &why);
+  ASSERT_TRUE(file) << why;
+  EXPECT_EQ(file->bytes, built.bytes);
+  EXPECT_EQ(file->texture.frames, 2u);
+  const auto image = decodeVtfImage(file->texture, file->bytes.data(), file->bytes.size(), {0, 1, 0, 0}, &why);
+  ASSERT_TRUE(image) << why;
+  EXPECT_EQ(image->rgba, built.images[1].second);
+
+  EXPECT_FALSE(readVtfTextureFile(dir.path("none.vtf"), &why));
+  EXPECT_EQ(why, "no such file");
+  test::writeFile(dir.path("cut.vtf"), std::vector<uint8_t>(built.bytes.begin(), built.bytes.end() - 1));
+  EXPECT_FALSE(readVtfTextureFile(dir.path("cut.vtf"), &why));
+  EXPECT_EQ(why, "the image data ends at byte 600 but the file has 599 bytes");
+}
+
 // ---------------------------------------------------------------- real files
 
 std::vector<std::filesystem::path> vtfFilesIn(const std::string& folder) {
