@@ -44,8 +44,50 @@ uint8_t halfToByte(uint32_t h) {
 inline uint8_t sixteenToByte(uint32_t v) { return static_cast<uint8_t>((v * 255 + 32767) / 65535); }
 
 template <int Bytes, typename Fn>
-void eachPixel(const uint8_t* src, uint64_t count, uint8_t* rgba, Fn fn) {
-  for (uint64_t i = 0; i < count; ++i, src += Bytes, rgba += 4) store(rgba, fn(src));
+void eachPixel(const uint8_t* __restrict src, uint64_t count, uint8_t* __restrict rgba, Fn fn) {
+  // Two-byte pixels in groups of eight of a fixed count, which the compiler
+  // widens; one- and three-byte pixels run faster one at a time.
+  uint64_t i = 0;
+  if constexpr (Bytes == 2)
+    for (; i + 8 <= count; i += 8) {
+      uint32_t words[8];
+      for (int k = 0; k < 8; ++k) words[k] = fn(src + (i + k) * Bytes);
+      std::memcpy(rgba + i * 4, words, 32);
+    }
+  for (; i < count; ++i) store(rgba + i * 4, fn(src + i * Bytes));
+}
+
+// Four-byte formats as whole words with their bytes moved: `fn` takes the
+// stored bytes as a little-endian word and gives red, green, blue, alpha from
+// the low byte up. The shifts and masks widen to vector lanes.
+template <typename Fn>
+void eachWord(const uint8_t* __restrict src, uint64_t count, uint8_t* __restrict rgba, Fn fn) {
+  if constexpr (kLittle) {
+    // Groups of four pixels of a fixed count, which the compiler turns into
+    // one vector operation at every optimisation level; then the rest.
+    uint64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+      uint32_t words[4];
+      std::memcpy(words, src + i * 4, 16);
+      for (int k = 0; k < 4; ++k) words[k] = fn(words[k]);
+      std::memcpy(rgba + i * 4, words, 16);
+    }
+    for (; i < count; ++i) {
+      uint32_t word;
+      std::memcpy(&word, src + i * 4, 4);
+      word = fn(word);
+      std::memcpy(rgba + i * 4, &word, 4);
+    }
+  } else {
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint8_t* p = src + i * 4;
+      const uint32_t word = fn(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+      rgba[i * 4] = static_cast<uint8_t>(word);
+      rgba[i * 4 + 1] = static_cast<uint8_t>(word >> 8);
+      rgba[i * 4 + 2] = static_cast<uint8_t>(word >> 16);
+      rgba[i * 4 + 3] = static_cast<uint8_t>(word >> 24);
+    }
+  }
 }
 
 // The colour endpoints of a block, widened by shifting.
@@ -254,16 +296,16 @@ void decodeVtfSurface(uint32_t format, uint32_t flags, const uint8_t* src, uint3
       std::memcpy(rgba, src, n * 4);
       break;
     case VtfPixelFormat::ABGR8888:
-      eachPixel<4>(src, n, rgba, [](const uint8_t* p) { return pack(p[3], p[2], p[1], p[0]); });
+      eachWord(src, n, rgba, [](uint32_t w) { return (w >> 24) | ((w >> 8) & 0xFF00) | ((w << 8) & 0xFF0000) | (w << 24); });
       break;
     case VtfPixelFormat::ARGB8888:
-      eachPixel<4>(src, n, rgba, [](const uint8_t* p) { return pack(p[3], p[0], p[1], p[2]); });
+      eachWord(src, n, rgba, [](uint32_t w) { return std::rotl(w, 8); });
       break;
     case VtfPixelFormat::BGRA8888:
-      eachPixel<4>(src, n, rgba, [](const uint8_t* p) { return pack(p[2], p[1], p[0], p[3]); });
+      eachWord(src, n, rgba, [](uint32_t w) { return (w & 0xFF00FF00u) | ((w >> 16) & 0xFF) | ((w & 0xFF) << 16); });
       break;
     case VtfPixelFormat::BGRX8888:
-      eachPixel<4>(src, n, rgba, [](const uint8_t* p) { return pack(p[2], p[1], p[0], 255); });
+      eachWord(src, n, rgba, [](uint32_t w) { return (w & 0x0000FF00u) | ((w >> 16) & 0xFF) | ((w & 0xFF) << 16) | 0xFF000000u; });
       break;
     case VtfPixelFormat::RGB888:
       eachPixel<3>(src, n, rgba, [](const uint8_t* p) { return pack(p[0], p[1], p[2], 255); });

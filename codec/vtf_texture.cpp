@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codec/vtf_pixel_formats.h"
+#include "platform/files.h"
 
 namespace tesk {
 namespace {
@@ -324,6 +325,18 @@ std::optional<VtfRgbaImage> decodeVtfLowRes(const VtfTexture& t, const uint8_t* 
   image.rgba.resize(size_t{image.width} * image.height * 4);
   decodeVtfSurface(t.lowResFormat, t.flags, data + range.offset, image.width, image.height, image.rgba.data());
   return image;
+}
+
+std::optional<VtfTextureFile> readVtfTextureFile(const std::string& path, std::string* why) {
+  FileError error;
+  auto bytes = readWholeFile(path, kVtfTextureMaxFileSize, &error);
+  if (!bytes) {
+    if (why) *why = describeFileError(error);
+    return std::nullopt;
+  }
+  auto texture = parseVtfTexture(bytes->data(), bytes->size(), why);
+  if (!texture) return std::nullopt;
+  return VtfTextureFile{std::move(*bytes), std::move(*texture)};
 }
 
 }  // namespace tesk

@@ -140,4 +140,19 @@ bool decodeVtfImageInto(const VtfTexture& texture, const uint8_t* data, size_t s
 std::optional<VtfRgbaImage> decodeVtfLowRes(const VtfTexture& texture, const uint8_t* data, size_t size,
                                             std::string* why = nullptr);
 
+// A texture file read whole, its bytes kept with the layout read from them,
+// so the decoders can be handed the two together.
+struct VtfTextureFile {
+  std::vector<uint8_t> bytes;
+  VtfTexture texture;
+};
+
+// The largest texture file read: a 16384 x 4096 RGBA16161616F level with its
+// mips, and room to spare.
+constexpr uint64_t kVtfTextureMaxFileSize = uint64_t{1} << 30;
+
+// Reads the file at `path` and its layout, or says why not: the file's own
+// trouble ("no such file", "it is a folder") or the reader's reason.
+std::optional<VtfTextureFile> readVtfTextureFile(const std::string& path, std::string* why = nullptr);
+
 }  // namespace tesk

@@ -21,7 +21,7 @@ struct VtfExtraResource {
   std::string chunk;   // for the others: stored after the images, length first
 };
 
-struct VtfSpec {
+struct VtfRecipe {
   uint32_t minor = 5;
   uint16_t width = 8, height = 8, depth = 1, frames = 1, firstFrame = 0;
   uint32_t flags = 0;
@@ -55,7 +55,7 @@ inline std::vector<uint8_t> patternBytes(uint64_t size, uint32_t serial) {
   return bytes;
 }
 
-inline BuiltVtf buildVtf(const VtfSpec& s) {
+inline BuiltVtf buildVtf(const VtfRecipe& s) {
   BuiltVtf out;
   const bool hasLow = s.lowFormat != kVtfNoFormat && s.lowWidth && s.lowHeight;
   if (hasLow) out.lowRes = patternBytes(vtfSurfaceBytes(s.lowFormat, s.lowWidth, s.lowHeight), 200);

@@ -26,7 +26,7 @@ namespace {
 using test::buildVtf;
 using test::BuiltVtf;
 using test::VtfExtraResource;
-using test::VtfSpec;
+using test::VtfRecipe;
 using F = VtfPixelFormat;
 
 constexpr uint32_t fmt(F f) { return static_cast<uint32_t>(f); }
@@ -59,11 +59,11 @@ TEST(VtfTexture, EveryVersionPlacesEachImageWhereItsWriterPutIt) {
   const uint32_t dxt1 = fmt(F::DXT1);
   struct Case {
     const char* name;
-    VtfSpec spec;
+    VtfRecipe recipe;
     uint32_t faces, depth;
   };
-  auto spec = [](uint32_t minor, uint16_t w, uint16_t h, uint8_t mips) {
-    VtfSpec s;
+  auto recipe = [](uint32_t minor, uint16_t w, uint16_t h, uint8_t mips) {
+    VtfRecipe s;
     s.minor = minor;
     s.width = w;
     s.height = h;
@@ -72,14 +72,14 @@ TEST(VtfTexture, EveryVersionPlacesEachImageWhereItsWriterPutIt) {
   };
   std::vector<Case> cases;
   {
-    VtfSpec s = spec(0, 5, 3, 3);  // sides that are neither powers of two nor whole blocks
+    VtfRecipe s = recipe(0, 5, 3, 3);  // sides that are neither powers of two nor whole blocks
     s.frames = 3;
     s.lowFormat = dxt1, s.lowWidth = 5, s.lowHeight = 3;
     cases.push_back({"7.0, three frames, 5x3 with every level", s, 1, 1});
   }
-  cases.push_back({"7.1, one level, no low-resolution image", spec(1, 16, 4, 1), 1, 1});
+  cases.push_back({"7.1, one level, no low-resolution image", recipe(1, 16, 4, 1), 1, 1});
   {
-    VtfSpec s = spec(1, 4, 4, 3);
+    VtfRecipe s = recipe(1, 4, 4, 3);
     s.flags = kVtfFlagEnvMap;
     s.faces = 7;
     s.lowFormat = dxt1, s.lowWidth = 4, s.lowHeight = 4;
@@ -89,7 +89,7 @@ TEST(VtfTexture, EveryVersionPlacesEachImageWhereItsWriterPutIt) {
     cases.push_back({"7.1 cube map whose first frame is 0xFFFF has no sphere map", s, 6, 1});
   }
   {
-    VtfSpec s = spec(2, 4, 8, 4);
+    VtfRecipe s = recipe(2, 4, 8, 4);
     s.depth = 4;
     s.frames = 2;
     cases.push_back({"7.2 volume: slices halve with the levels", s, 1, 4});
@@ -98,49 +98,49 @@ TEST(VtfTexture, EveryVersionPlacesEachImageWhereItsWriterPutIt) {
     cases.push_back({"7.2 depth field 0 is one slice", s, 1, 1});
   }
   {
-    VtfSpec s = spec(3, 8, 8, 4);
+    VtfRecipe s = recipe(3, 8, 8, 4);
     s.lowFormat = fmt(F::RGB888), s.lowWidth = 2, s.lowHeight = 2;
     s.extras = {{kVtfResourceCrc, kVtfResourceNoData, 0xDEADBEEF, {}}};
     cases.push_back({"7.3 with a low-resolution image and a CRC", s, 1, 1});
   }
   {
-    VtfSpec s = spec(4, 8, 2, 2);
+    VtfRecipe s = recipe(4, 8, 2, 2);
     s.flags = kVtfFlagEnvMap;
     s.faces = 7;
     s.frames = 2;
     cases.push_back({"7.4 cube map, two frames, sphere map", s, 7, 1});
   }
   {
-    VtfSpec s = spec(4, 6, 6, 3);
+    VtfRecipe s = recipe(4, 6, 6, 3);
     s.lowFormat = dxt1, s.lowWidth = 3, s.lowHeight = 3;
     s.highResFirst = true;
     cases.push_back({"7.4 directory listing the image data first, after a gap", s, 1, 1});
   }
   {
-    VtfSpec s = spec(5, 8, 8, 4);
+    VtfRecipe s = recipe(5, 8, 8, 4);
     s.flags = kVtfFlagEnvMap;
     s.faces = 6;
     cases.push_back({"7.5 cube map has six faces", s, 6, 1});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const BuiltVtf built = buildVtf(c.spec);
+    const BuiltVtf built = buildVtf(c.recipe);
     std::string why;
     const auto t = parse(built.bytes, &why);
     ASSERT_TRUE(t) << why;
-    EXPECT_EQ(t->versionMinor, c.spec.minor);
+    EXPECT_EQ(t->versionMinor, c.recipe.minor);
     EXPECT_EQ(t->faces, c.faces);
     EXPECT_EQ(t->depth, c.depth);
-    EXPECT_EQ(t->frames, c.spec.frames);
-    EXPECT_EQ(t->mipCount, c.spec.mips);
-    if (!c.spec.highResFirst) {
+    EXPECT_EQ(t->frames, c.recipe.frames);
+    EXPECT_EQ(t->mipCount, c.recipe.mips);
+    if (!c.recipe.highResFirst) {
       EXPECT_EQ(t->highResOffset + t->highResSize, built.bytes.size());
     }
     for (const auto& [index, stored] : built.images) {
       const auto image = decodeVtfImage(*t, built.bytes.data(), built.bytes.size(), index, &why);
       ASSERT_TRUE(image) << why;
-      EXPECT_EQ(image->width, vtfMipSide(c.spec.width, index.mip));
-      EXPECT_EQ(image->height, vtfMipSide(c.spec.height, index.mip));
+      EXPECT_EQ(image->width, vtfMipSide(c.recipe.width, index.mip));
+      EXPECT_EQ(image->height, vtfMipSide(c.recipe.height, index.mip));
       EXPECT_EQ(image->rgba, stored) << "mip " << index.mip << " frame " << index.frame << " face " << index.face
                                      << " slice " << index.slice;
     }
@@ -148,7 +148,7 @@ TEST(VtfTexture, EveryVersionPlacesEachImageWhereItsWriterPutIt) {
     if (t->hasLowRes) {
       const auto low = decodeVtfLowRes(*t, built.bytes.data(), built.bytes.size(), &why);
       ASSERT_TRUE(low) << why;
-      EXPECT_EQ(low->width, c.spec.lowWidth);
+      EXPECT_EQ(low->width, c.recipe.lowWidth);
       std::vector<uint8_t> expected(size_t{low->width} * low->height * 4);
       decodeVtfSurface(t->lowResFormat, 0, built.lowRes.data(), low->width, low->height, expected.data());
       EXPECT_EQ(low->rgba, expected);
@@ -157,7 +157,7 @@ TEST(VtfTexture, EveryVersionPlacesEachImageWhereItsWriterPutIt) {
 }
 
 TEST(VtfTexture, ResourcesAreKeptWithTheirValues) {
-  VtfSpec s;
+  VtfRecipe s;
   s.minor = 4;
   s.lowFormat = fmt(F::DXT1), s.lowWidth = 4, s.lowHeight = 4;
   s.extras = {{kVtfResourceLod, kVtfResourceNoData, 0x0807, {}},
@@ -320,7 +320,7 @@ TEST(VtfTexture, BlockLevelsSmallerThanTheirBlocksKeepTheirOwnPixels) {
 // A 7.4 texture with a low-resolution image and a key-values chunk at the end,
 // and a 7.2 one, to break in the ways below.
 BuiltVtf sample74() {
-  VtfSpec s;
+  VtfRecipe s;
   s.minor = 4;
   s.format = fmt(F::DXT5);
   s.mips = 4;
@@ -329,7 +329,7 @@ BuiltVtf sample74() {
   return buildVtf(s);
 }
 BuiltVtf sample72() {
-  VtfSpec s;
+  VtfRecipe s;
   s.minor = 2;
   s.format = fmt(F::BGR888);
   s.mips = 4;
@@ -413,7 +413,7 @@ TEST(VtfTexture, BrokenOrUnsupportedFilesAreRefusedWithWhatIsWrong) {
 TEST(VtfTexture, CutOrCorruptedFilesOfEveryVersionAreRefusedOrReadSafely) {
   std::vector<BuiltVtf> files;
   for (uint32_t minor = 0; minor <= 5; ++minor) {
-    VtfSpec s;
+    VtfRecipe s;
     s.minor = minor;
     s.width = 8, s.height = 4, s.mips = 4, s.frames = 2;
     s.format = minor % 2 ? fmt(F::DXT1) : fmt(F::BGRA4444);
@@ -467,12 +467,34 @@ TEST(VtfTexture, DecodingNeedsAnImageTheTextureHasAndTheBytesItWasReadFrom) {
   EXPECT_FALSE(decodeVtfImage(*t, built.bytes.data(), built.bytes.size() - 1, {}, &why));
   EXPECT_EQ(why, "the texture was read from 255 bytes, not 254");
 
-  VtfSpec s;
+  VtfRecipe s;
   const BuiltVtf plain = buildVtf(s);
   const auto t2 = parse(plain.bytes);
   ASSERT_TRUE(t2);
   EXPECT_FALSE(decodeVtfLowRes(*t2, plain.bytes.data(), plain.bytes.size(), &why));
   EXPECT_EQ(why, "the texture has no low-resolution image");
+}
+
+TEST(VtfTexture, AFileIsReadWholeWithItsLayoutOrSaysWhyNot) {
+  test::TempDir dir;
+  VtfRecipe recipe;
+  recipe.frames = 2;
+  const BuiltVtf built = buildVtf(recipe);
+  test::writeFile(dir.path("two.vtf"), built.bytes);
+  std::string why;
+  const auto file = readVtfTextureFile(dir.path("two.vtf"), &why);
+  ASSERT_TRUE(file) << why;
+  EXPECT_EQ(file->bytes, built.bytes);
+  EXPECT_EQ(file->texture.frames, 2u);
+  const auto image = decodeVtfImage(file->texture, file->bytes.data(), file->bytes.size(), {0, 1, 0, 0}, &why);
+  ASSERT_TRUE(image) << why;
+  EXPECT_EQ(image->rgba, built.images[1].second);
+
+  EXPECT_FALSE(readVtfTextureFile(dir.path("none.vtf"), &why));
+  EXPECT_EQ(why, "no such file");
+  test::writeFile(dir.path("cut.vtf"), std::vector<uint8_t>(built.bytes.begin(), built.bytes.end() - 1));
+  EXPECT_FALSE(readVtfTextureFile(dir.path("cut.vtf"), &why));
+  EXPECT_EQ(why, "the image data ends at byte 600 but the file has 599 bytes");
 }
 
 // ---------------------------------------------------------------- real files
