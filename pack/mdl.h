@@ -15,7 +15,7 @@ struct MdlInfo {
   int32_t version = 0;
   std::string name;  // the model's own name field
   // The folders under materials/ the engine searches, each ending with a
-  // slash as stored ("models\\props_c17\\"), and the texture names; each
+  // slash as stored ("models\\props\\"), and the texture names; each
   // texture is found as materials/<folder><name>.vmt in the first folder
   // that holds it.
   std::vector<std::string> materialFolders;

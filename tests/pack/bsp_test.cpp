@@ -266,13 +266,13 @@ struct MapBuilder {
 };
 
 const char* const kEntityText =
-    "{\n\"classname\" \"worldspawn\"\n\"skyname\" \"sky_day01_01\"\n}\n"
+    "{\n\"classname\" \"worldspawn\"\n\"skyname\" \"sky_day\"\n}\n"
     "{\n\"classname\" \"prop_dynamic\"\n\"model\" \"models/custom/crate.mdl\"\n}\n";
 
 MapBuilder fullMap() {
   MapBuilder map;
   map.materials({"BRICK/Wall01", "tools/toolsnodraw", "maps/test/water_1_2_3"}).entities(kEntityText);
-  map.props = Names{"models/props_c17/oildrum001.mdl", "models/custom/lamp.mdl"};
+  map.props = Names{"models/props/barrel01.mdl", "models/custom/lamp.mdl"};
   map.lumps[kPak] = makeZip({"materials/maps/test/cubemap.vtf", "materials/maps/test/", "maps/test.nav"});
   return map;
 }
@@ -298,7 +298,7 @@ TEST(Bsp, EveryVersionAndLumpOrderGivesTheNames) {
     EXPECT_EQ(info->mapRevision, 1234);
     EXPECT_EQ(info->versionFirstLumps, c.versionFirst);
     EXPECT_EQ(info->materials, (Names{"BRICK/Wall01", "tools/toolsnodraw", "maps/test/water_1_2_3"}));
-    EXPECT_EQ(info->staticPropModels, (Names{"models/props_c17/oildrum001.mdl", "models/custom/lamp.mdl"}));
+    EXPECT_EQ(info->staticPropModels, (Names{"models/props/barrel01.mdl", "models/custom/lamp.mdl"}));
     EXPECT_EQ(info->pakFiles, (Names{"materials/maps/test/cubemap.vtf", "maps/test.nav"}));
     ASSERT_EQ(info->entities.size(), 2u);
     EXPECT_EQ(*entityValue(info->entities[1], "MODEL"), "models/custom/crate.mdl");
