@@ -20,7 +20,7 @@ struct MdlInfo {
   // that holds it.
   std::vector<std::string> materialFolders;
   std::vector<std::string> textures;
-  std::vector<std::string> includeModels;  // "models/humans/male_shared.mdl", as stored
+  std::vector<std::string> includeModels;  // "models/custom/shared_anims.mdl", as stored
 };
 
 // Reads the header of the model in `data`. Each table's count is checked
