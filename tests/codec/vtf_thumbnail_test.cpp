@@ -30,7 +30,7 @@ TEST(VtfThumbnail, LargestLevelThatFitsOrTheSmallestScaledDown) {
   }
 
   // One level of 64x16 only: a 32-pixel thumbnail must be scaled down.
-  test::VtfSpec spec;
+  test::VtfRecipe spec;
   spec.width = 64;
   spec.height = 16;
   spec.format = static_cast<uint32_t>(VtfPixelFormat::BGR888);
