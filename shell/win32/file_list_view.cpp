@@ -199,6 +199,26 @@ void syncFileListThumbnails() {
   for (const ImageEntry& entry : view.list.images) view.imageThumbnails.push_back(makeThumbnail(entry.thumbnail));
 }
 
+bool addImageEntryView(const std::string& name, int index) {
+  const bool inStep = view.imageThumbnails.size() == view.list.images.size();
+  FileListPlatform platform;
+  platform.isLocked = isLocked;
+  if (!addImageEntry(view.list, name, index, theApp().workDir, platform)) return false;
+  if (!inStep) {
+    syncFileListThumbnails();
+    return true;
+  }
+  const size_t k = index == -1 ? view.list.images.size() - 1 : static_cast<size_t>(index);
+  HBITMAP thumbnail = makeThumbnail(view.list.images[k].thumbnail);
+  if (k == view.imageThumbnails.size()) {
+    view.imageThumbnails.push_back(thumbnail);
+  } else {
+    if (view.imageThumbnails[k]) DeleteObject(view.imageThumbnails[k]);
+    view.imageThumbnails[k] = thumbnail;
+  }
+  return true;
+}
+
 void paintFileListView(HWND mainWindow, HDC dc) {
   RECT client = {};
   GetClientRect(mainWindow, &client);

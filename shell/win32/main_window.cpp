@@ -96,13 +96,6 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
   refreshFileListView(window);
   relayout(window);
   insertRecentItems(window);
-
-  // A converted texture joins the list; the view then re-lists so its
-  // thumbnail bitmaps follow the entries.
-  setTextureConvertedHandler([](const std::string& name, int entryIndex) {
-    addImageEntry(fileListView().list, name, entryIndex, theApp().workDir);
-    if (state.window) refreshFileListView(state.window);
-  });
   return 0;
 }
 
@@ -321,7 +314,6 @@ LRESULT CALLBACK mainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_DESTROY:
       // A file that can't be written is left as it was; the run still ends.
       saveConfig(theApp());
-      setTextureConvertedHandler({});
       state = MainWindowState{};
       PostQuitMessage(0);
       return 0;

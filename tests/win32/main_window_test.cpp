@@ -128,10 +128,10 @@ constexpr unsigned kQuestion = kMsgYesNo | kIconQuestion;
 TEST_F(MainWindow, DroppedImagesBecomeTexturesAndListedOnesAskFirst) {
   open(work);
   // The first drop into an empty folder asks nothing, lists all three in
-  // order, and makes the folder the first recent directory.
+  // drop order, and makes the folder the first recent directory.
   dropFiles(window, {writeImage("wall.bmp", 3), writeImage("b.bmp", 5), writeImage("c_normal.bmp", 7)}, 5, 5);
   EXPECT_TRUE(recorder.messages().empty());
-  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"b.vtf", "c_normal.vtf", "wall.vtf"}));
+  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "b.vtf", "c_normal.vtf"}));
   HMENU file = GetSubMenu(GetMenu(window), 0);
   EXPECT_EQ(GetMenuItemID(file, 4), 1003u);
   EXPECT_EQ(menuText(file, 4), "&1 " + work);
@@ -153,7 +153,8 @@ TEST_F(MainWindow, DroppedImagesBecomeTexturesAndListedOnesAskFirst) {
   }
   EXPECT_NE(test::readFile(texture("wall.vtf")), wallBefore);  // Yes
   EXPECT_EQ(test::readFile(texture("b.vtf")), bBefore);        // No: skipped
-  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"b.vtf", "c_normal.vtf", "d.vtf", "wall.vtf"}));
+  // The overwritten texture keeps its place; the new one comes last.
+  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "b.vtf", "c_normal.vtf", "d.vtf"}));
   // The menu item is not doubled by a second drop in the same folder.
   EXPECT_EQ(GetMenuItemCount(file), 7);
 }
@@ -185,11 +186,11 @@ TEST_F(MainWindow, OneImageDroppedOnTheSelectedTextureBecomesItsAlpha) {
   const POINT x = cellCentre(1);
   dropFiles(window, {mask}, x.x, x.y);
   EXPECT_TRUE(recorder.messages().empty());
-  ASSERT_EQ(listedTextures(), (std::vector<std::string>{"mask.vtf", "wall.vtf", "x.vtf"}));
+  ASSERT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "x.vtf", "mask.vtf"}));
 
-  const POINT wall = cellCentre(1);
+  const POINT wall = cellCentre(0);
   SendMessageA(window, WM_LBUTTONDOWN, 0, MAKELPARAM(wall.x, wall.y));
-  ASSERT_TRUE(fileListView().list.images[1].selected);
+  ASSERT_TRUE(fileListView().list.images[0].selected);
   const std::vector<uint8_t> before = test::readFile(texture("wall.vtf"));
   for (int answer : {kAnswerNo, kAnswerYes}) {
     recorder.clear();
@@ -211,6 +212,43 @@ TEST_F(MainWindow, OneImageDroppedOnTheSelectedTextureBecomesItsAlpha) {
   EXPECT_TRUE(recorder.messages().empty());
   EXPECT_TRUE(test::fileExists(texture("y.vtf")));
   EXPECT_TRUE(test::fileExists(texture("z.vtf")));
+}
+
+// A drop puts its textures after the listed ones and reads nothing else of
+// the folder: the clicked texture keeps its place and its selection, so the
+// alpha drop still finds it, and a broken material or texture is reported
+// when the folder is listed, not again for every converted image.
+TEST_F(MainWindow, DroppedTexturesJoinTheListWithoutReadingTheFolderAgain) {
+  test::writeFile(texture("wall.vtf"), encodeVTF(std::vector<uint8_t>(16 * 16 * 3, 90), {}, 16, 16, false));
+  const std::string broken = "\"LightmappedGeneric\"\r\n{\r\n\t\"$basetexture\r\n}\r\n";
+  test::writeFile(texture("broken.vmt"), std::vector<uint8_t>(broken.begin(), broken.end()));
+  test::writeFile(texture("bad.vtf"), {'n', 'o', ' ', 'V', 'T', 'F'});
+  open(work);
+  ASSERT_EQ(recorder.messages().size(), 2u);  // the parser's message and "oops, can't read image"
+  ASSERT_EQ(listedTextures(), std::vector<std::string>{"wall.vtf"});
+  const POINT wall = cellCentre(0);
+  SendMessageA(window, WM_LBUTTONDOWN, 0, MAKELPARAM(wall.x, wall.y));
+  ASSERT_TRUE(fileListView().list.images[0].selected);
+
+  recorder.clear();
+  dropFiles(window, {writeImage("b.bmp", 3), writeImage("a.bmp", 5)}, 5, 5);
+  EXPECT_TRUE(recorder.messages().empty()) << recorder.messages()[0].text;
+  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "b.vtf", "a.vtf"}));
+  EXPECT_EQ(fileListView().imageThumbnails.size(), 3u);
+  EXPECT_TRUE(fileListView().list.images[0].selected);
+
+  // Converting over a listed texture refreshes it in its place.
+  recorder.answerNext(kAnswerYes);
+  dropFiles(window, {writeImage("b.bmp", 9)}, 5, 5);
+  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "b.vtf", "a.vtf"}));
+  EXPECT_TRUE(fileListView().list.images[0].selected);
+
+  recorder.clear();
+  recorder.answerNext(kAnswerNo);
+  const POINT stillWall = cellCentre(0);
+  dropFiles(window, {writeImage("mask.bmp", 7)}, stillWall.x, stillWall.y);
+  ASSERT_EQ(recorder.messages().size(), 1u);
+  EXPECT_EQ(recorder.messages()[0].text, "Add Alpha Channel to\nwall.vtf?");
 }
 
 TEST_F(MainWindow, RecentDirectoriesRotateAndTheMenuIdsFollow) {
