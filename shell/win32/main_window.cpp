@@ -15,6 +15,7 @@
 #include "codec/convert.h"
 #include "material/content_list.h"
 #include "material/material_paths.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "shell/app_config.h"
@@ -224,7 +225,9 @@ std::string droppedPath(HDROP drop, UINT i) {
   return path;
 }
 
-std::string entryPath(const ImageEntry& entry) { return entry.directory + "\\" + entry.fileName; }
+// The one way a texture's path is made, so the views, the locks and closeView
+// name it alike (also at a drive root).
+std::string entryPath(const ImageEntry& entry) { return joinPath(entry.directory, entry.fileName); }
 
 // One dropped image made into a texture, after the overwrite question when
 // the list already shows a texture of that name.

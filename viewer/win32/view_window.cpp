@@ -10,6 +10,7 @@
 
 #include "codec/vtf_read.h"
 #include "keyvalues/kv_tree.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "filelist/file_list.h"
@@ -78,7 +79,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
   view.window = window;
   view.instance = create.hInstance;
   view.fileIndex = request;
-  view.path = theApp().workDir + "\\" + list.images[static_cast<size_t>(request)].fileName;
+  view.path = joinPath(theApp().workDir, list.images[static_cast<size_t>(request)].fileName);
 
   MipAtlas atlas;
   if (loadVTF(view.path, atlas) != 0) return refuse(kNotFound);
