@@ -31,8 +31,8 @@ void mouseMoveFileListView(HWND mainWindow, int x, int y);
 void timerFileListView(HWND mainWindow);               // the hover box after three ticks
 int selectedTextureIndex();                            // the one selected texture for the alpha drop, or -1
 
-// Everything the view keeps between messages, in one place so the dialogs
-// and tests can read it.
+// Everything the view keeps between messages, in one place: the main window
+// hands the list and thumbnails to its dialogs, and tests read them.
 struct FileListView {
   FileList list;
   FileListLayout layout;
