@@ -5,6 +5,7 @@
 
 #include <windows.h>
 // After windows.h: DROPFILES needs its types.
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,32 @@ void dropFiles(HWND window, const std::vector<std::string>& paths, int x, int y)
   }
   GlobalUnlock(memory);
   SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+BOOL CALLBACK findTree(HWND child, LPARAM out) {
+  char className[64] = {};
+  GetClassNameA(child, className, sizeof className);
+  if (lstrcmpiA(className, WC_TREEVIEWA) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(out) = child;
+  return FALSE;
+}
+
+// Asks the folder browser to select `path` and tells whether its tree now
+// shows the folder `name` selected.
+bool browserSelects(HWND browser, const std::string& path, const char* name) {
+  if (!IsWindowVisible(browser)) return false;
+  SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+  HWND tree = nullptr;
+  EnumChildWindows(browser, findTree, reinterpret_cast<LPARAM>(&tree));
+  const HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
+  if (!item) return false;
+  char text[MAX_PATH] = {};
+  TVITEMA shown = {};
+  shown.mask = TVIF_TEXT;
+  shown.hItem = item;
+  shown.pszText = text;
+  shown.cchTextMax = sizeof text;
+  return SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&shown)) && lstrcmpiA(text, name) == 0;
 }
 
 std::string menuText(HMENU menu, int position) {
@@ -330,12 +357,12 @@ TEST_F(MainWindow, SetWorkingDirectoryListsTheChosenFolderAndCancelReListsTheOld
   const RecentPaths recentBefore = theApp().recentPaths;
 
   // The browser has no owner and its title is a text inside it, so it is
-  // found as the one dialog there is.
+  // found as the one dialog there is. It is answered once it shows the
+  // chosen folder selected: before it has set itself up it takes no
+  // selection, and OK would then choose whatever it started on.
   test::Script pick;
-  pick.steps = {{nullptr, [&](HWND browser) {
-                   SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(chosen.c_str()));
-                   test::answer(browser, IDOK);
-                 }}};
+  pick.steps = {{nullptr, [](HWND browser) { test::answer(browser, IDOK); },
+                 [&](HWND browser) { return browserSelects(browser, chosen, "b"); }}};
   test::runScript(pick, [&] { return SendMessageA(window, WM_COMMAND, 1000, 0); });
   EXPECT_EQ(theApp().workDir, chosen);
   EXPECT_EQ(std::filesystem::current_path().string(), chosen);
@@ -345,7 +372,8 @@ TEST_F(MainWindow, SetWorkingDirectoryListsTheChosenFolderAndCancelReListsTheOld
   // Cancel keeps workDir and lists it again.
   std::filesystem::remove(chosen + "\\wall.vtf");
   test::Script cancel;
-  cancel.steps = {{nullptr, [](HWND browser) { test::answer(browser, IDCANCEL); }}};
+  cancel.steps = {{nullptr, [](HWND browser) { test::answer(browser, IDCANCEL); },
+                   [](HWND browser) { return IsWindowVisible(browser) != FALSE; }}};
   test::runScript(cancel, [&] { return SendMessageA(window, WM_COMMAND, 1000, 0); });
   EXPECT_EQ(theApp().workDir, chosen);
   EXPECT_TRUE(listedTextures().empty());

@@ -110,7 +110,7 @@ POINT controlCorner(HWND dialog, int id) {
 struct ShownPixel {
   COLORREF window, screen;
 };
-ShownPixel shownAt(HWND dialog, POINT p) {
+ShownPixel readShown(HWND dialog, POINT p) {
   HDC dc = GetDC(dialog);
   const COLORREF window = GetPixel(dc, p.x, p.y);
   ReleaseDC(dialog, dc);
@@ -120,6 +120,20 @@ ShownPixel shownAt(HWND dialog, POINT p) {
   const COLORREF screen = GetPixel(screenDc, onScreen.x, onScreen.y);
   ReleaseDC(nullptr, screenDc);
   return {window, screen};
+}
+// Wine copies what a window drew to the screen a moment later, later still on
+// a busy machine. So the screen is read again, for up to five seconds, until
+// it shows what the window holds; meanwhile Wine gets to copy (a peek for a
+// message nobody sends dispatches nothing, so no script step runs in between).
+ShownPixel shownAt(HWND dialog, POINT p) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const ShownPixel shown = readShown(dialog, p);
+    if (shown.window == shown.screen || GetTickCount() - start > 5000) return shown;
+    MSG unused;
+    PeekMessageA(&unused, dialog, WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE);
+    Sleep(10);
+  }
 }
 
 // The middle of the tint swatch as shown, after the dialog's pending paints.
