@@ -92,7 +92,7 @@ int runContentList(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tesk-cli: %s: note: the list holds at most %zu materials and %zu textures, as the "
                  "desktop program's file list does\n", dir.c_str(), kMaxListedFiles, kMaxListedFiles);
 
-  updateLocalPath(workDir, kRootDir);
+  const std::optional<std::string> localPath = findLocalPath(workDir, kRootDir);
   if (output.empty()) {
     const std::string text = contentListText(*files, workDir, localPath);
 #ifdef _WIN32

@@ -153,7 +153,7 @@ bool addImageEntry(FileList& list, const std::string& name, int index, const std
   entry.alpha = preview->alpha;
   entry.directory = workDir;
   entry.fileName = name;
-  entry.locked = platform.isLocked && platform.isLocked(workDir + "\\" + name) ? 1 : 0;
+  entry.locked = platform.isLocked && platform.isLocked(joinPath(workDir, name)) ? 1 : 0;
   if (index == -1) {
     entry.selected = 0;
     list.images.push_back(std::move(fresh));
@@ -163,7 +163,7 @@ bool addImageEntry(FileList& list, const std::string& name, int index, const std
 
 void unlockVTF(FileList& list, const std::string& path) {
   for (ImageEntry& entry : list.images)
-    if (equalNoCase(entry.directory + "\\" + entry.fileName, path)) entry.locked = 0;
+    if (equalNoCase(joinPath(entry.directory, entry.fileName), path)) entry.locked = 0;
 }
 
 }  // namespace tesk

@@ -15,7 +15,8 @@ namespace tesk {
 struct FileListPlatform {
   // The drive letters, lower case, in the platform's order.
   std::function<std::vector<char>()> listDrives;
-  // The texture at this path ("<directory>\<file name>") is shown in a view.
+  // The texture at this path (joinPath of the folder and the file name) is
+  // shown in a view.
   std::function<bool(const std::string& path)> isLocked;
 };
 
@@ -56,8 +57,9 @@ void fillMaterialEntry(FileList& list, int index, const std::string& workDir);
 bool addImageEntry(FileList& list, const std::string& name, int index, const std::string& workDir,
                    const FileListPlatform& platform = {});
 
-// Clears the locked flag of every texture whose directory, a backslash and
-// file name equal `path`, letter case ignored.
+// Clears the locked flag of every texture whose directory joined with its
+// file name (joinPath, as the view was given it) equals `path`, letter case
+// ignored.
 void unlockVTF(FileList& list, const std::string& path);
 
 }  // namespace tesk

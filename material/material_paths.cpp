@@ -7,8 +7,6 @@
 
 namespace tesk {
 
-std::optional<std::string> localPath;
-
 std::optional<std::string> findLocalPath(std::string_view workDir, std::string_view rootDir) {
   // The component after the separator at i ends at `end`, the next separator
   // to its right (or the end of the path). Walking from the right makes the
@@ -28,10 +26,6 @@ std::optional<std::string> findLocalPath(std::string_view workDir, std::string_v
     end = i;
   }
   return std::nullopt;
-}
-
-void updateLocalPath(std::string_view workDir, std::string_view rootDir) {
-  localPath = findLocalPath(workDir, rootDir);
 }
 
 }  // namespace tesk

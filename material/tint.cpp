@@ -1,4 +1,4 @@
-// The envmap tint's state, its text form and the reader of that text.
+// The envmap tint's text form and the reader of that text.
 #include "material/tint.h"
 
 #include <cmath>
@@ -8,8 +8,6 @@
 #include "platform/platform.h"
 
 namespace tesk {
-
-uint32_t envmapTint = kEnvmapTintStart;
 
 namespace {
 
@@ -34,7 +32,7 @@ std::string tintText(uint32_t colour) {
   return text;
 }
 
-bool parseTint(std::optional<std::string_view> text) {
+bool parseTint(std::optional<std::string_view> text, uint32_t& envmapTint) {
   if (!text) return false;
   KvScanner s;
   pointScanner(s, text->data(), text->size());

@@ -1,5 +1,5 @@
-// The envmap tint: the one tint colour of the run, its "[ r g b ]" text in a
-// VMT and the reader of that text. The colour dialog and swatch are desktop code.
+// The envmap tint: the tint state of the run, its "[ r g b ]" text in a VMT
+// and the reader of that text. The colour dialog and swatch are desktop code.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,16 @@ namespace tesk {
 // Red in the low byte, then green, then blue; the top byte is 0 (the
 // layout of a Win32 COLORREF). Mid grey at start.
 constexpr uint32_t kEnvmapTintStart = 0x00808080;
-extern uint32_t envmapTint;
+
+// The tint for the whole run, owned by the desktop and handed to the Material
+// dialog: the colour the next material gets, and the colour dialog's 16
+// custom colours (a grey ramp from white to black on first use, then what the
+// user left there; red in the low byte as well).
+struct TintState {
+  uint32_t envmapTint = kEnvmapTintStart;
+  uint32_t tintCustomColors[16] = {};
+  bool tintCustomColorsFilled = false;
+};
 
 // The tint as a VMT writes it: "[ %.4f %.4f %.4f ]", each channel / 255.
 std::string tintText(uint32_t colour);
@@ -22,6 +31,6 @@ std::string tintText(uint32_t colour);
 // cut to its low 8 bits (a value that is no number reads as 0); the closing
 // "]" is not looked at. Without a text, or without the "[", returns false and
 // leaves envmapTint alone.
-bool parseTint(std::optional<std::string_view> text);
+bool parseTint(std::optional<std::string_view> text, uint32_t& envmapTint);
 
 }  // namespace tesk

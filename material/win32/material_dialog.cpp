@@ -1,47 +1,49 @@
 // The Material and Template dialogs: filled from the file list and an
-// existing material, the alpha switches kept exclusive, the number edits
+// existing material handed in with their data, the alpha switches kept
+// exclusive by the portable switch rules, the number edits
 // stepped by their scroll bars, thumbnails drawn at their anchors, and OK
 // handing the settings to saveMaterial.
 #include "material/win32/material_dialog.h"
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "filelist/file_list.h"
 #include "keyvalues/kv_edit.h"
-#include "material/material_paths.h"
 #include "material/material_settings.h"
+#include "material/material_switches.h"
 #include "material/tint.h"
 #include "material/vmt_writer.h"
 #include "material/win32/tint_dialog.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
-#include "filelist/file_list.h"
-#include "shell/win32/file_list_view.h"
-#include "shell/win32/startup.h"
 
 namespace tesk {
 
-int materialIndex = -1;
-int templateMode = 0;
-MaterialTextures materialTextures;
-
 namespace {
 
-// What one open dialog keeps besides its controls.
-struct MaterialDialogState {
-  uint32_t savedTint = kEnvmapTintStart;  // brought back by Cancel and Ignore
-  HWND decalScroll = nullptr;
-  HWND saturationScroll = nullptr;
-  HWND contrastScroll = nullptr;
-  // The Template dialog: texture fields are plain text, no thumbnails, OK
-  // writes nothing.
-  bool isTemplate = false;
-};
-MaterialDialogState dialogState;
-
 constexpr size_t kMaxNumberText = 79;
+
+MaterialDialogData* dataOf(HWND dialog) {
+  return reinterpret_cast<MaterialDialogData*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+}
+
+const FileList& filesOf(const MaterialDialogData& data) {
+  static const FileList none;
+  return data.files ? *data.files : none;
+}
+
+// The Template dialog: texture fields are plain text, no thumbnails, OK
+// writes nothing. Its texture fields are no combo boxes, whichever way it
+// was started.
+bool isTemplate(HWND dialog, const MaterialDialogData& data) {
+  char className[32] = {};
+  GetClassNameA(GetDlgItem(dialog, IDC_MAT_BASE), className, sizeof className);
+  return data.templateMode != 0 || lstrcmpiA(className, "ComboBox") != 0;
+}
 
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void setCheck(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -105,8 +107,9 @@ void repaint(HWND dialog) {
 // copy goes through the dialog's own device context: a control's context may
 // be clipped to the control (under Wine it is), which would leave only the
 // anchor's single pixel of the picture on the screen.
-void drawThumbnail(HWND dialog, int anchorId, int position) {
-  const std::vector<HBITMAP>& thumbnails = fileListView().imageThumbnails;
+void drawThumbnail(HWND dialog, const MaterialDialogData& data, int anchorId, int position) {
+  if (!data.thumbnails) return;
+  const std::vector<HBITMAP>& thumbnails = *data.thumbnails;
   if (position < 1 || static_cast<size_t>(position) > thumbnails.size()) return;
   HBITMAP bitmap = thumbnails[static_cast<size_t>(position) - 1];
   HWND anchor = GetDlgItem(dialog, anchorId);
@@ -125,22 +128,22 @@ void drawThumbnail(HWND dialog, int anchorId, int position) {
   ReleaseDC(dialog, dc);
 }
 
-void drawSwatchAndThumbnails(HWND dialog) {
-  drawTintSwatch(dialog);
-  if (dialogState.isTemplate) return;
-  drawThumbnail(dialog, IDC_MAT_BASE_THUMB, materialTextures.baseTexture);
-  drawThumbnail(dialog, IDC_MAT_BUMP_THUMB, materialTextures.bumpMap);
-  drawThumbnail(dialog, IDC_MAT_SPECULAR_THUMB, materialTextures.specularMask);
+void drawSwatchAndThumbnails(HWND dialog, const MaterialDialogData& data) {
+  drawTintSwatch(dialog, data.envmapTint);
+  if (isTemplate(dialog, data)) return;
+  drawThumbnail(dialog, data, IDC_MAT_BASE_THUMB, data.textures.baseTexture);
+  drawThumbnail(dialog, data, IDC_MAT_BUMP_THUMB, data.textures.bumpMap);
+  drawThumbnail(dialog, data, IDC_MAT_SPECULAR_THUMB, data.textures.specularMask);
 }
 
 // The texture a key of the material names, selected in its combo box. A key
 // naming a texture that is not listed leaves the field at none, and the combo
 // box shows none too, so what is shown is what OK writes.
-void textureFromKey(HWND dialog, const KvNode* first, const char* key, int comboId, int& field) {
+void textureFromKey(HWND dialog, bool templateDialog, const KvNode* first, const char* key, int comboId, int& field) {
   std::string value;
   if (!getKeyString(first, key, value)) return;
   field = setVTFscroll(value.c_str(), dialog, comboId);
-  if (field == 0 && !dialogState.isTemplate) selectPosition(dialog, comboId, 0);
+  if (field == 0 && !templateDialog) selectPosition(dialog, comboId, 0);
 }
 
 // The number of a key. A quoted value that reads as a number counts as that
@@ -166,11 +169,12 @@ void numberFromKey(HWND dialog, const KvNode* first, const char* key, int checkI
   SetDlgItemTextA(dialog, editId, formatNumber(keyNumber(first, key)).c_str());
 }
 
-void fillFromMaterial(HWND dialog, const MaterialEntry& entry) {
+void fillFromMaterial(HWND dialog, MaterialDialogData& data, const MaterialEntry& entry) {
   const KvNode* first = entry.tree.root ? entry.tree.root->children.get() : nullptr;
-  textureFromKey(dialog, first, "$basetexture", IDC_MAT_BASE, materialTextures.baseTexture);
-  textureFromKey(dialog, first, "$bumpmap", IDC_MAT_BUMP, materialTextures.bumpMap);
-  textureFromKey(dialog, first, "$envmapmask", IDC_MAT_SPECULAR, materialTextures.specularMask);
+  const bool templateDialog = isTemplate(dialog, data);
+  textureFromKey(dialog, templateDialog, first, "$basetexture", IDC_MAT_BASE, data.textures.baseTexture);
+  textureFromKey(dialog, templateDialog, first, "$bumpmap", IDC_MAT_BUMP, data.textures.bumpMap);
+  textureFromKey(dialog, templateDialog, first, "$envmapmask", IDC_MAT_SPECULAR, data.textures.specularMask);
 
   std::string keywords;
   if (getKeyString(first, "%keywords", keywords)) SetDlgItemTextA(dialog, IDC_MAT_KEYWORDS, keywords.c_str());
@@ -194,42 +198,32 @@ void fillFromMaterial(HWND dialog, const MaterialEntry& entry) {
   if (hasKey(first, "$decalscale"))
     SetDlgItemTextA(dialog, IDC_MAT_DECAL_SCALE, formatNumber(keyNumber(first, "$decalscale")).c_str());
 
-  if (entry.tintText) parseTint(*entry.tintText);
-  drawSwatchAndThumbnails(dialog);
+  if (entry.tintText) parseTint(*entry.tintText, data.envmapTint);
+  drawSwatchAndThumbnails(dialog, data);
 
-  const AppConfig& app = theApp();
-  const int shader = listPosition(app.shaderList, entry.shaderName);
+  const int shader = listPosition(data.place.shaderList, entry.shaderName);
   if (shader >= 0) selectPosition(dialog, IDC_MAT_SHADER, shader);
-  const int surface = entry.surfaceProp ? listPosition(app.surfaceList, *entry.surfaceProp) : -1;
+  const int surface = entry.surfaceProp ? listPosition(data.place.surfaceList, *entry.surfaceProp) : -1;
   if (surface >= 0) selectPosition(dialog, IDC_MAT_SURFACE, surface);
   InvalidateRect(dialog, nullptr, TRUE);
 }
 
-void onInitDialog(HWND dialog) {
-  dialogState = MaterialDialogState{};
-  dialogState.savedTint = envmapTint;
-  // The texture fields are combo boxes only in the Material dialog.
-  char className[32] = {};
-  GetClassNameA(GetDlgItem(dialog, IDC_MAT_BASE), className, sizeof className);
-  dialogState.isTemplate = templateMode != 0 || lstrcmpiA(className, "ComboBox") != 0;
-  dialogState.decalScroll = GetDlgItem(dialog, IDC_MAT_DECAL_SCROLL);
-  dialogState.saturationScroll = GetDlgItem(dialog, IDC_MAT_SATURATION_SCROLL);
-  dialogState.contrastScroll = GetDlgItem(dialog, IDC_MAT_CONTRAST_SCROLL);
+void onInitDialog(HWND dialog, MaterialDialogData& data) {
+  data.envmapTint = data.tint ? data.tint->envmapTint : kEnvmapTintStart;
   for (int id : {IDC_MAT_DECAL_SCALE, IDC_MAT_CONTRAST, IDC_MAT_SATURATION, IDC_MAT_DECAL_SCROLL,
                  IDC_MAT_CONTRAST_SCROLL, IDC_MAT_SATURATION_SCROLL})
     enable(dialog, id, false);
 
-  materialTextures = MaterialTextures{};
+  data.textures = MaterialTextures{};
 
-  const FileList& list = fileListView().list;
+  const FileList& list = filesOf(data);
   std::vector<std::string> names;
   for (const ImageEntry& image : list.images) names.push_back(displayName(image.fileName));
 
-  const AppConfig& app = theApp();
-  fillList(dialog, IDC_MAT_SURFACE, app.surfaceList);
-  fillList(dialog, IDC_MAT_SHADER, app.shaderList);
+  fillList(dialog, IDC_MAT_SURFACE, data.place.surfaceList);
+  fillList(dialog, IDC_MAT_SHADER, data.place.shaderList);
 
-  if (dialogState.isTemplate) {
+  if (isTemplate(dialog, data)) {
     SetDlgItemTextA(dialog, IDC_MAT_BASE, "name");
     SetDlgItemTextA(dialog, IDC_MAT_BUMP, "name_normal");
     SetDlgItemTextA(dialog, IDC_MAT_SPECULAR, "name_specular");
@@ -239,15 +233,15 @@ void onInitDialog(HWND dialog) {
       for (const std::string& name : names) addString(dialog, id, name);
       selectPosition(dialog, id, 0);
     }
-    materialTextures.baseTexture = newMaterialSettings(list).baseTexture;
-    selectPosition(dialog, IDC_MAT_BASE, materialTextures.baseTexture);
+    data.textures.baseTexture = newMaterialSettings(list).baseTexture;
+    selectPosition(dialog, IDC_MAT_BASE, data.textures.baseTexture);
   }
 
   setCheck(dialog, IDC_MAT_BUMP_ALPHA, false);
   setCheck(dialog, IDC_MAT_BASE_ALPHA, false);
 
-  if (materialIndex >= 0 && materialIndex < list.materialCount())
-    fillFromMaterial(dialog, list.materials[static_cast<size_t>(materialIndex)]);
+  if (data.materialIndex >= 0 && data.materialIndex < list.materialCount())
+    fillFromMaterial(dialog, data, list.materials[static_cast<size_t>(data.materialIndex)]);
 }
 
 // A texture combo box's new selection; the picture follows a changed one.
@@ -258,10 +252,40 @@ void textureChosen(HWND dialog, int comboId, int& field) {
   repaint(dialog);
 }
 
-void clearSpecularTexture(HWND dialog) {
-  selectPosition(dialog, IDC_MAT_SPECULAR, 0);
-  materialTextures.specularMask = 0;
+// The exclusive switches as the dialog shows them, and shown after a change;
+// a new specular texture position is selected and its picture drawn.
+MaterialSwitches shownSwitches(HWND dialog, const MaterialDialogData& data) {
+  MaterialSwitches switches;
+  switches.bumpAlpha = checked(dialog, IDC_MAT_BUMP_ALPHA);
+  switches.baseAlpha = checked(dialog, IDC_MAT_BASE_ALPHA);
+  switches.specularAlpha = checked(dialog, IDC_MAT_SPECULAR_ALPHA);
+  switches.translucent = checked(dialog, IDC_MAT_TRANSLUCENT);
+  switches.additive = checked(dialog, IDC_MAT_ADDITIVE);
+  switches.specularMask = data.textures.specularMask;
+  return switches;
+}
+
+void showSwitches(HWND dialog, MaterialDialogData& data, const MaterialSwitches& switches) {
+  setCheck(dialog, IDC_MAT_BUMP_ALPHA, switches.bumpAlpha);
+  setCheck(dialog, IDC_MAT_BASE_ALPHA, switches.baseAlpha);
+  setCheck(dialog, IDC_MAT_SPECULAR_ALPHA, switches.specularAlpha);
+  setCheck(dialog, IDC_MAT_TRANSLUCENT, switches.translucent);
+  setCheck(dialog, IDC_MAT_ADDITIVE, switches.additive);
+  if (switches.specularMask == data.textures.specularMask) return;
+  selectPosition(dialog, IDC_MAT_SPECULAR, switches.specularMask);
+  data.textures.specularMask = switches.specularMask;
   repaint(dialog);
+}
+
+std::optional<MaterialSwitch> switchOf(int id) {
+  switch (id) {
+    case IDC_MAT_BUMP_ALPHA: return MaterialSwitch::BumpAlpha;
+    case IDC_MAT_BASE_ALPHA: return MaterialSwitch::BaseAlpha;
+    case IDC_MAT_SPECULAR_ALPHA: return MaterialSwitch::SpecularAlpha;
+    case IDC_MAT_TRANSLUCENT: return MaterialSwitch::Translucent;
+    case IDC_MAT_ADDITIVE: return MaterialSwitch::Additive;
+  }
+  return std::nullopt;
 }
 
 // Toggles a switch that has a number: its edit and scroll bar follow it.
@@ -272,13 +296,13 @@ void toggleNumber(HWND dialog, int checkId, int editId, int scrollId) {
   enable(dialog, scrollId, on);
 }
 
-MaterialSettings settingsFromControls(HWND dialog) {
+MaterialSettings settingsFromControls(HWND dialog, const MaterialDialogData& data) {
   MaterialSettings settings;
   settings.shader = static_cast<int>(sendItem(dialog, IDC_MAT_SHADER, CB_GETCURSEL));
   settings.surface = static_cast<int>(sendItem(dialog, IDC_MAT_SURFACE, CB_GETCURSEL));
-  settings.baseTexture = materialTextures.baseTexture;
-  settings.bumpMap = materialTextures.bumpMap;
-  settings.specularMask = materialTextures.specularMask;
+  settings.baseTexture = data.textures.baseTexture;
+  settings.bumpMap = data.textures.bumpMap;
+  settings.specularMask = data.textures.specularMask;
   settings.bumpAlphaMask = checked(dialog, IDC_MAT_BUMP_ALPHA);
   settings.baseAlphaMask = checked(dialog, IDC_MAT_BASE_ALPHA);
   settings.translucent = checked(dialog, IDC_MAT_TRANSLUCENT);
@@ -293,88 +317,48 @@ MaterialSettings settingsFromControls(HWND dialog) {
   settings.decal = checked(dialog, IDC_MAT_DECAL);
   settings.decalScale = readSettingNumber(itemText(dialog, IDC_MAT_DECAL_SCALE, kMaxNumberText));
   settings.keywords = itemText(dialog, IDC_MAT_KEYWORDS, kMaxKeywords);
-  settings.tint = envmapTint;
+  settings.tint = data.envmapTint;
   return settings;
 }
 
-void confirm(HWND dialog) {
-  if (materialTextures.baseTexture > 0 && !dialogState.isTemplate) {
-    const AppConfig& app = theApp();
-    MaterialPlace place;
-    place.workDir = app.workDir;
-    place.localPath = localPath.value_or(std::string());
-    place.shaderList = app.shaderList;
-    place.surfaceList = app.surfaceList;
-    saveMaterial(materialIndex, settingsFromControls(dialog), fileListView().list, place);
-    // The main window's bitmaps follow the list the save changed.
-    syncFileListThumbnails();
-  }
+void confirm(HWND dialog, MaterialDialogData& data) {
+  if (data.textures.baseTexture > 0 && !isTemplate(dialog, data) && data.files)
+    saveMaterial(data.materialIndex, settingsFromControls(dialog, data), *data.files, data.place);
+  if (data.tint) data.tint->envmapTint = data.envmapTint;
   EndDialog(dialog, 1);
 }
 
-void onCommand(HWND dialog, int id, int code, LPARAM lParam) {
+void onCommand(HWND dialog, MaterialDialogData& data, int id, int code, LPARAM lParam) {
   // Combo boxes act on a new selection; buttons on a click. The Template
   // dialog's text fields share the combo boxes' ids and never choose.
-  const bool selection = code == CBN_SELCHANGE && !dialogState.isTemplate;
+  const bool selection = code == CBN_SELCHANGE && !isTemplate(dialog, data);
   const bool click = code == BN_CLICKED;
   switch (id) {
     case IDC_MAT_BASE:
-      if (selection) textureChosen(dialog, id, materialTextures.baseTexture);
+      if (selection) textureChosen(dialog, id, data.textures.baseTexture);
       return;
     case IDC_MAT_BUMP:
-      if (selection) textureChosen(dialog, id, materialTextures.bumpMap);
+      if (selection) textureChosen(dialog, id, data.textures.bumpMap);
       return;
     case IDC_MAT_SPECULAR:
-      if (!selection) return;
-      // A specular texture replaces either alpha channel as the mask.
-      if (sendItem(dialog, id, CB_GETCURSEL) > 0)
-        for (int alpha : {IDC_MAT_BUMP_ALPHA, IDC_MAT_BASE_ALPHA, IDC_MAT_SPECULAR_ALPHA})
-          setCheck(dialog, alpha, false);
-      textureChosen(dialog, id, materialTextures.specularMask);
+      if (selection)
+        showSwitches(dialog, data,
+                     chooseSpecularMask(shownSwitches(dialog, data),
+                                        static_cast<int>(sendItem(dialog, id, CB_GETCURSEL))));
       return;
   }
   if (!click) {
     trace("DLG: %08x %6d %6d %8d", static_cast<unsigned>(WM_COMMAND), id, code, static_cast<int>(lParam));
     return;
   }
+  if (const std::optional<MaterialSwitch> clicked = switchOf(id)) {
+    showSwitches(dialog, data, clickMaterialSwitch(shownSwitches(dialog, data), *clicked));
+    return;
+  }
   switch (id) {
     case IDC_MAT_TINT: {
-      COLORREF picked = 0;
-      if (chooseTint(picked, dialog)) drawSwatchAndThumbnails(dialog);
-      return;
-    }
-    case IDC_MAT_BUMP_ALPHA:
-      if (checked(dialog, id)) {
-        setCheck(dialog, id, false);
-      } else {
-        clearSpecularTexture(dialog);
-        setCheck(dialog, IDC_MAT_BUMP_ALPHA, true);
-        setCheck(dialog, IDC_MAT_BASE_ALPHA, false);
-        setCheck(dialog, IDC_MAT_SPECULAR_ALPHA, false);
-      }
-      return;
-    case IDC_MAT_BASE_ALPHA:
-    case IDC_MAT_SPECULAR_ALPHA:
-      // The two boxes are one switch shown in two groups.
-      if (checked(dialog, IDC_MAT_SPECULAR_ALPHA)) {
-        setCheck(dialog, IDC_MAT_BASE_ALPHA, false);
-        setCheck(dialog, IDC_MAT_SPECULAR_ALPHA, false);
-      } else {
-        clearSpecularTexture(dialog);
-        for (int other : {IDC_MAT_ADDITIVE, IDC_MAT_TRANSLUCENT, IDC_MAT_BUMP_ALPHA}) setCheck(dialog, other, false);
-        setCheck(dialog, IDC_MAT_BASE_ALPHA, true);
-        setCheck(dialog, IDC_MAT_SPECULAR_ALPHA, true);
-      }
-      return;
-    case IDC_MAT_TRANSLUCENT:
-    case IDC_MAT_ADDITIVE: {
-      // The base alpha serves one purpose at a time.
-      const bool on = !checked(dialog, id);
-      setCheck(dialog, id, on);
-      if (on) {
-        const int other = id == IDC_MAT_TRANSLUCENT ? IDC_MAT_ADDITIVE : IDC_MAT_TRANSLUCENT;
-        for (int off : {IDC_MAT_SPECULAR_ALPHA, IDC_MAT_BASE_ALPHA, other}) setCheck(dialog, off, false);
-      }
+      TintState unkept;  // custom colours for this dialog only, when no tint state was handed in
+      if (chooseTint(data.envmapTint, dialog, data.tint ? *data.tint : unkept)) drawSwatchAndThumbnails(dialog, data);
       return;
     }
     case IDC_MAT_NOCULL:
@@ -392,10 +376,10 @@ void onCommand(HWND dialog, int id, int code, LPARAM lParam) {
       toggleNumber(dialog, id, IDC_MAT_DECAL_SCALE, IDC_MAT_DECAL_SCROLL);
       return;
     case IDC_MAT_OK:
-      confirm(dialog);
+      confirm(dialog, data);
       return;
     case IDC_MAT_CANCEL:
-      envmapTint = dialogState.savedTint;
+      // The tint shown is dropped: the run keeps the one of the opening.
       EndDialog(dialog, 0);
       return;
   }
@@ -413,11 +397,11 @@ void onScroll(HWND dialog, WPARAM wParam, LPARAM lParam) {
         static_cast<int>(WM_VSCROLL), static_cast<unsigned>(wParam), static_cast<unsigned>(lParam),
         static_cast<unsigned>(reinterpret_cast<uintptr_t>(bar)), LOWORD(wParam), HIWORD(wParam));
   int editId = 0;
-  if (bar && bar == dialogState.decalScroll)
+  if (bar && bar == GetDlgItem(dialog, IDC_MAT_DECAL_SCROLL))
     editId = IDC_MAT_DECAL_SCALE;
-  else if (bar && bar == dialogState.saturationScroll)
+  else if (bar && bar == GetDlgItem(dialog, IDC_MAT_SATURATION_SCROLL))
     editId = IDC_MAT_SATURATION;
-  else if (bar && bar == dialogState.contrastScroll)
+  else if (bar && bar == GetDlgItem(dialog, IDC_MAT_CONTRAST_SCROLL))
     editId = IDC_MAT_CONTRAST;
   else
     return;
@@ -432,9 +416,10 @@ void onScroll(HWND dialog, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int setVTFscroll(const char* value, HWND dialog, int comboId) {
-  if (!value) return 0;
+  const MaterialDialogData* data = dataOf(dialog);
+  if (!value || !data) return 0;
   const std::string fileName = textureFileOfValue(value);
-  const std::vector<ImageEntry>& images = fileListView().list.images;
+  const std::vector<ImageEntry>& images = filesOf(*data).images;
   for (size_t i = 0; i < images.size(); ++i) {
     if (!equalNoCase(images[i].fileName, fileName)) continue;
     const int position = static_cast<int>(i) + 1;
@@ -446,12 +431,21 @@ int setVTFscroll(const char* value, HWND dialog, int comboId) {
 }
 
 INT_PTR CALLBACK materialDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* data = reinterpret_cast<MaterialDialogData*>(lParam);
+    if (!data) {
+      EndDialog(dialog, 0);
+      return TRUE;
+    }
+    SetWindowLongPtrA(dialog, GWLP_USERDATA, lParam);
+    onInitDialog(dialog, *data);
+    return TRUE;  // the system places the focus
+  }
+  MaterialDialogData* data = dataOf(dialog);
+  if (!data) return FALSE;
   switch (message) {
-    case WM_INITDIALOG:
-      onInitDialog(dialog);
-      return TRUE;  // the system places the focus
     case WM_COMMAND:
-      onCommand(dialog, LOWORD(wParam), HIWORD(wParam), lParam);
+      onCommand(dialog, *data, LOWORD(wParam), HIWORD(wParam), lParam);
       return TRUE;
     case WM_VSCROLL:
       onScroll(dialog, wParam, lParam);
@@ -460,23 +454,23 @@ INT_PTR CALLBACK materialDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       PAINTSTRUCT paint;
       BeginPaint(dialog, &paint);
       EndPaint(dialog, &paint);
-      drawSwatchAndThumbnails(dialog);
+      drawSwatchAndThumbnails(dialog, *data);
       return TRUE;
     }
   }
   return FALSE;
 }
 
-INT_PTR runMaterialDialog(HWND owner, int index) {
-  materialIndex = index;
-  return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MATERIAL), owner, materialDlgProc, 0);
+INT_PTR runMaterialDialog(HWND owner, MaterialDialogData& data) {
+  return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MATERIAL), owner, materialDlgProc,
+                         reinterpret_cast<LPARAM>(&data));
 }
 
-INT_PTR runTemplateDialog(HWND owner) {
-  templateMode = 1;
-  const INT_PTR result =
-      DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TEMPLATE), owner, materialDlgProc, 0);
-  templateMode = 0;
+INT_PTR runTemplateDialog(HWND owner, MaterialDialogData& data) {
+  data.templateMode = 1;
+  const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TEMPLATE), owner,
+                                         materialDlgProc, reinterpret_cast<LPARAM>(&data));
+  data.templateMode = 0;
   return result;
 }
 

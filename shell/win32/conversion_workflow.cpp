@@ -4,25 +4,16 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <utility>
 
 #include "codec/convert.h"
 #include "platform/platform.h"
 #include "shell/conversion_rules.h"
+#include "shell/win32/file_list_view.h"
 #include "shell/win32/scale_dialog.h"
 #include "shell/win32/startup.h"
 
 namespace tesk {
 namespace {
-
-TextureConvertedHandler& onTextureConverted() {
-  static TextureConvertedHandler handler;
-  return handler;
-}
-
-void textureConverted(const std::string& textureName, int entryIndex) {
-  if (onTextureConverted()) onTextureConverted()(textureName, entryIndex);
-}
 
 int convertWithWaitCursor(const std::string& imagePath, const std::string& textureName, int32_t& width,
                           int32_t& height, int allowScale) {
@@ -35,16 +26,12 @@ int convertWithWaitCursor(const std::string& imagePath, const std::string& textu
 
 }  // namespace
 
-TextureConvertedHandler setTextureConvertedHandler(TextureConvertedHandler handler) {
-  return std::exchange(onTextureConverted(), std::move(handler));
-}
-
 int convertImageFile(HWND owner, HINSTANCE, const std::string& imagePath, const std::string& textureName,
                      int entryIndex) {
   int32_t width = 0, height = 0;  // the size pair: actual size out, chosen size in
   const int result = convertWithWaitCursor(imagePath, textureName, width, height, 0);
   if (result >= 0) {
-    textureConverted(textureName, entryIndex);
+    addImageEntryView(textureName, entryIndex);
     return 1;
   }
   char text[1400];
@@ -61,7 +48,7 @@ int convertImageFile(HWND owner, HINSTANCE, const std::string& imagePath, const 
     if (showMessage(owner, text, " tesk", kMsgYesNo | kIconQuestion) != kAnswerYes) return 0;
     if (runScaleDialog(owner, width, height) == 0) return 0;
     if (convertWithWaitCursor(imagePath, textureName, width, height, 1) < 0) return 0;
-    textureConverted(textureName, entryIndex);
+    addImageEntryView(textureName, entryIndex);
     return 1;
   }
   std::snprintf(text, sizeof text, "ERROR %d", result);

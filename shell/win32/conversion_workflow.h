@@ -4,23 +4,18 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 namespace tesk {
 
 // Converts imagePath into workDir/textureName. entryIndex is the image entry
 // that already shows the texture, or -1 for a new one. Returns 1 when the
-// texture was written (it is then handed to onTextureConverted), 0 otherwise:
+// texture was written (its entry is then refreshed, or a new one added after
+// the listed textures), 0 otherwise:
 // after the unreadable-image or "ERROR" box, after No to the scale question,
 // after Cancel in the scale dialog, or when the scaled conversion fails.
 // The boxes and the dialog are owned by owner.
 int convertImageFile(HWND owner, HINSTANCE instance, const std::string& imagePath, const std::string& textureName,
                      int entryIndex);
-
-// Where a converted texture goes: the file list's addImageEntry, once the
-// list installs it. Returns the handler it replaces.
-using TextureConvertedHandler = std::function<void(const std::string& textureName, int entryIndex)>;
-TextureConvertedHandler setTextureConvertedHandler(TextureConvertedHandler handler);
 
 }  // namespace tesk

@@ -8,11 +8,10 @@
 #include <cctype>
 #include <string>
 
-#include "material/material_paths.h"
 #include "filelist/file_list.h"
+#include "platform/paths.h"
 #include "shell/win32/pictures_win32.h"
 #include "shell/win32/startup.h"
-#include "material/win32/material_dialog.h"
 #include "viewer/win32/view_window.h"
 
 namespace tesk {
@@ -146,7 +145,7 @@ void openFolder(HWND mainWindow, const std::string& entry) {
       SetCurrentDirectoryA(workDir.c_str());
     showWorkDir();
   }
-  updateLocalPath(theApp().workDir, theApp().rootDir);
+  updateLocalPath();
   refreshFileListView(mainWindow);
 }
 
@@ -197,6 +196,26 @@ void syncFileListThumbnails() {
   for (const MaterialEntry& entry : view.list.materials)
     view.materialThumbnails.push_back(entry.hasThumbnail ? makeThumbnail(entry.thumbnail) : nullptr);
   for (const ImageEntry& entry : view.list.images) view.imageThumbnails.push_back(makeThumbnail(entry.thumbnail));
+}
+
+bool addImageEntryView(const std::string& name, int index) {
+  const bool inStep = view.imageThumbnails.size() == view.list.images.size();
+  FileListPlatform platform;
+  platform.isLocked = isLocked;
+  if (!addImageEntry(view.list, name, index, theApp().workDir, platform)) return false;
+  if (!inStep) {
+    syncFileListThumbnails();
+    return true;
+  }
+  const size_t k = index == -1 ? view.list.images.size() - 1 : static_cast<size_t>(index);
+  HBITMAP thumbnail = makeThumbnail(view.list.images[k].thumbnail);
+  if (k == view.imageThumbnails.size()) {
+    view.imageThumbnails.push_back(thumbnail);
+  } else {
+    if (view.imageThumbnails[k]) DeleteObject(view.imageThumbnails[k]);
+    view.imageThumbnails[k] = thumbnail;
+  }
+  return true;
 }
 
 void paintFileListView(HWND mainWindow, HDC dc) {
@@ -263,18 +282,18 @@ void doubleClickFileListView(HWND mainWindow, int x, int y) {
     const int k = index - folders - materials;
     ImageEntry& entry = view.list.images[static_cast<size_t>(k)];
     // A texture already shown in a view opens nothing. A view that fails to
-    // open leaves the texture unmarked, so it does not count as shown.
+    // open leaves the texture unmarked, so it does not count as shown. The
+    // view tells the main window when it closes.
     if (!entry.locked) {
       entry.locked = 1;
-      viewRequest = k;
-      const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(mainWindow, GWLP_HINSTANCE));
-      if (!openView(instance) && k < view.list.imageCount()) view.list.images[static_cast<size_t>(k)].locked = 0;
+      const ImageEntry shown = entry;
+      if (!openView(mainWindow, joinPath(shown.directory, shown.fileName), shown, k) && k < view.list.imageCount())
+        view.list.images[static_cast<size_t>(k)].locked = 0;
     }
     // Looking at a texture counts as work in the working directory.
     promoteWorkDir(mainWindow);
   } else if (index >= folders) {
-    if (runMaterialDialog(mainWindow, index - folders)) promoteWorkDir(mainWindow);
-    InvalidateRect(mainWindow, nullptr, TRUE);
+    editMaterial(mainWindow, index - folders);
   } else {
     openFolder(mainWindow, view.list.folders[static_cast<size_t>(index)].name);
   }

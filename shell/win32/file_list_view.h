@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "shell/file_list_layout.h"
@@ -15,6 +16,12 @@ void refreshFileListView(HWND mainWindow);             // re-list workDir (drive
 // Remakes the thumbnail bitmaps from the list's entries, after a writer
 // (a saved material, a converted texture) changed the list without re-reading it.
 void syncFileListThumbnails();
+// A converted texture into the list: addImageEntry for `name` of workDir into
+// image entry `index`, or after the listed ones for -1, and a new thumbnail
+// bitmap for that entry only. Nothing else is read again, so the other
+// entries keep their places and the selection. False when the texture can't
+// be read (after its message) or the list is full.
+bool addImageEntryView(const std::string& name, int index);
 void paintFileListView(HWND mainWindow, HDC dc);       // off-screen bitmap of the client size, then one BitBlt
 void scrollFileListView(HWND mainWindow, WPARAM wParam);
 void wheelFileListView(HWND mainWindow, int delta);
@@ -24,8 +31,8 @@ void mouseMoveFileListView(HWND mainWindow, int x, int y);
 void timerFileListView(HWND mainWindow);               // the hover box after three ticks
 int selectedTextureIndex();                            // the one selected texture for the alpha drop, or -1
 
-// Everything the view keeps between messages, in one place so the dialogs
-// and tests can read it.
+// Everything the view keeps between messages, in one place: the main window
+// hands the list and thumbnails to its dialogs, and tests read them.
 struct FileListView {
   FileList list;
   FileListLayout layout;

@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "codec/convert.h"
 #include "material/content_list.h"
 #include "material/material_paths.h"
+#include "material/tint.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "shell/app_config.h"
@@ -34,12 +37,20 @@ namespace {
 constexpr const char kCaption[] = " tesk";
 constexpr int kMaxDroppedPath = 1023;
 
-// Made at creation and kept for the window's whole life.
+// Made at creation and kept for the window's whole life, which is the run:
+// what the main window shows and hands to its dialogs.
 struct MainWindowState {
   HINSTANCE instance = nullptr;
   HWND window = nullptr;
   HWND statusBar = nullptr;
   int statusBarHeight = 0;
+  // workDir below the material root folder, for the material writer and the
+  // content list.
+  std::optional<std::string> localPath;
+  // The material the Material dialog last opened on (-1: a new one); the
+  // Template dialog opens on it too.
+  int materialIndex = -1;
+  TintState tint;
 };
 MainWindowState state;
 
@@ -59,7 +70,22 @@ void relayout(HWND window) {
   relayoutFileListView(window, client.right, std::max(0, static_cast<int>(client.bottom) - state.statusBarHeight));
 }
 
-void localPathForWorkDir() { updateLocalPath(theApp().workDir, theApp().rootDir); }
+// What the Material and Template dialogs work on, from the main window's
+// list and state.
+MaterialDialogData materialDialogData() {
+  const AppConfig& app = theApp();
+  FileListView& view = fileListView();
+  MaterialDialogData data;
+  data.materialIndex = state.materialIndex;
+  data.files = &view.list;
+  data.thumbnails = &view.imageThumbnails;
+  data.place.workDir = app.workDir;
+  data.place.localPath = state.localPath.value_or(std::string());
+  data.place.shaderList = app.shaderList;
+  data.place.surfaceList = app.surfaceList;
+  data.tint = &state.tint;
+  return data;
+}
 
 void insertRecentItems(HWND window) {
   const RecentPaths& recent = theApp().recentPaths;
@@ -92,17 +118,10 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
   createFileListView(window);
   showWorkDir();
 
-  localPathForWorkDir();
+  updateLocalPath();
   refreshFileListView(window);
   relayout(window);
   insertRecentItems(window);
-
-  // A converted texture joins the list; the view then re-lists so its
-  // thumbnail bitmaps follow the entries.
-  setTextureConvertedHandler([](const std::string& name, int entryIndex) {
-    addImageEntry(fileListView().list, name, entryIndex, theApp().workDir);
-    if (state.window) refreshFileListView(state.window);
-  });
   return 0;
 }
 
@@ -126,7 +145,7 @@ void setWorkDirFromBrowser(HWND window) {
   if (listAnew) {
     SetCurrentDirectoryA(theApp().workDir.c_str());
     showWorkDir();
-    localPathForWorkDir();
+    updateLocalPath();
     refreshFileListView(window);
   }
   InvalidateRect(window, nullptr, TRUE);
@@ -138,7 +157,7 @@ void switchToRecent(HWND window, int entry) {
   app.workDir = app.recentPaths.entries[static_cast<size_t>(entry)].path;
   SetCurrentDirectoryA(app.workDir.c_str());
   promoteWorkDir(window);
-  localPathForWorkDir();
+  updateLocalPath();
   refreshFileListView(window);
   showWorkDir();
   relayout(window);
@@ -161,7 +180,7 @@ void saveContentList(HWND owner) {
   // not exist yet, the proposed temp.txt included, so no new list could be made.
   request.Flags = OFN_EXPLORER | OFN_NONETWORKBUTTON | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   if (!GetSaveFileNameA(&request)) return;
-  localPathForWorkDir();
+  updateLocalPath();
   if (request.nFilterIndex != 1) {
     showMessage(nullptr, "other index", "ERROR", kMsgOk);
     return;
@@ -172,7 +191,7 @@ void saveContentList(HWND owner) {
   for (const ImageEntry& image : list.images) files.textures.push_back(image.fileName);
   const CursorToken previous = showWaitCursor();
   // A file that can't be written ends the command without a message.
-  writeContentList(file, files, app.workDir, localPath);
+  writeContentList(file, files, app.workDir, state.localPath);
   restoreCursor(previous);
 }
 
@@ -182,8 +201,7 @@ void onCommand(HWND window, int id) {
       setWorkDirFromBrowser(window);
       return;
     case IDM_NEW_MATERIAL:
-      if (runMaterialDialog(window, -1)) promoteWorkDir(window);
-      InvalidateRect(window, nullptr, TRUE);
+      editMaterial(window, -1);
       return;
     case IDM_EXIT:
       PostMessageA(window, WM_CLOSE, 0, 0);
@@ -199,9 +217,11 @@ void onCommand(HWND window, int id) {
       InvalidateRect(window, nullptr, TRUE);
       return;
     }
-    case IDM_TEMPLATE:
-      runTemplateDialog(window);
+    case IDM_TEMPLATE: {
+      MaterialDialogData data = materialDialogData();
+      runTemplateDialog(window, data);
       return;
+    }
     case IDM_ABOUT:
       showAbout(window);
       return;
@@ -231,7 +251,9 @@ std::string droppedPath(HDROP drop, UINT i) {
   return path;
 }
 
-std::string entryPath(const ImageEntry& entry) { return entry.directory + "\\" + entry.fileName; }
+// The one way a texture's path is made, so the views, the locks and closeView
+// name it alike (also at a drive root).
+std::string entryPath(const ImageEntry& entry) { return joinPath(entry.directory, entry.fileName); }
 
 // One dropped image made into a texture, after the overwrite question when
 // the list already shows a texture of that name.
@@ -265,6 +287,18 @@ void promoteWorkDir(HWND window) {
     ModifyMenuA(file, recentMenuPosition(p), MF_BYPOSITION | MF_STRING, recentMenuId(p),
                 recent.entries[static_cast<size_t>(p)].label.c_str());
   DrawMenuBar(window);
+}
+
+void updateLocalPath() { state.localPath = findLocalPath(theApp().workDir, theApp().rootDir); }
+
+void editMaterial(HWND window, int materialIndex) {
+  state.materialIndex = materialIndex;
+  MaterialDialogData data = materialDialogData();
+  if (runMaterialDialog(window, data)) {
+    syncFileListThumbnails();
+    promoteWorkDir(window);
+  }
+  InvalidateRect(window, nullptr, TRUE);
 }
 
 void openHelp(HWND owner) {
@@ -321,7 +355,6 @@ LRESULT CALLBACK mainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_DESTROY:
       // A file that can't be written is left as it was; the run still ends.
       saveConfig(theApp());
-      setTextureConvertedHandler({});
       state = MainWindowState{};
       PostQuitMessage(0);
       return 0;
@@ -367,6 +400,16 @@ LRESULT CALLBACK mainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_COMMAND:
       onCommand(window, LOWORD(wParam));
+      return 0;
+    case kViewClosedMessage:
+      unlockVTF(fileListView().list, reinterpret_cast<const char*>(lParam));
+      return 0;
+    case kViewHelpMessage:
+      // Shown over the view that asked.
+      if (wParam == IDM_ABOUT)
+        showAbout(reinterpret_cast<HWND>(lParam));
+      else if (wParam == IDM_INTRODUCTION)
+        openHelp(reinterpret_cast<HWND>(lParam));
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

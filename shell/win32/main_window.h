@@ -1,5 +1,5 @@
 // The main window: its class name, its title, its window procedure and the
-// operations the file list and the view windows call back into.
+// operations the file list calls back into.
 #pragma once
 
 #include <windows.h>
@@ -26,5 +26,16 @@ void openHelp(HWND owner);
 
 // Handles files dropped on the main window and releases the drop.
 void onDropFiles(HWND window, HDROP drop);
+
+// Sets the main window's localPath for workDir and the configured root
+// folder. Called after every change of the working directory.
+void updateLocalPath();
+
+// Runs the Material dialog (1301) over `window` on material `materialIndex`
+// of the file list (-1: a new material), with the main window's list,
+// thumbnails, localPath and tint handed in. After OK the main window's
+// bitmaps follow the list the save changed and workDir is promoted; the list
+// is repainted either way.
+void editMaterial(HWND window, int materialIndex);
 
 }  // namespace tesk

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codec/convert.h"
+#include "platform/paths.h"
 #include "shell/file_list_layout.h"
 #include "tests/support/test_support.h"
 
@@ -103,9 +104,9 @@ TEST_F(FileListFolder, ListsFoldersMaterialsAndTexturesInOrder) {
   EXPECT_EQ(wall.thumbnail.size(), kThumbnailBytes);
   EXPECT_EQ(list.images[0].alpha, 0);
   EXPECT_EQ(list.images[0].locked, 0);
-  EXPECT_EQ(lockQueries, (Names{work() + "\\Brick.vtf", work() + "\\wall.vtf"}));
+  EXPECT_EQ(lockQueries, (Names{joinPath(work(), "Brick.vtf"), joinPath(work(), "wall.vtf")}));
 
-  unlockVTF(list, work() + "\\WALL.VTF");
+  unlockVTF(list, joinPath(work(), "WALL.VTF"));
   EXPECT_EQ(list.images[1].locked, 0);
 }
 
@@ -167,6 +168,24 @@ TEST_F(FileListFolder, AddImageEntryAppendsRefreshesAndRefuses) {
   list.images.resize(kMaxFileListEntries);
   EXPECT_FALSE(addImageEntry(list, "wall.vtf", -1, work()));
   EXPECT_EQ(list.imageCount(), kMaxFileListEntries);
+}
+
+// Locks and unlocks name a texture by one path: its folder joined with its
+// name, so a drive root gives C:\wall.vtf, not C:\\wall.vtf.
+TEST(FileListLocks, UnlockMatchesTheJoinedPathAlsoAtADriveRoot) {
+  FileList list;
+  for (const char* dir : {"C:\\", "C:\\maps", "D:\\"}) {
+    ImageEntry entry("wall.vtf");
+    entry.directory = dir;
+    entry.locked = 1;
+    list.images.push_back(entry);
+  }
+  unlockVTF(list, "c:\\WALL.vtf");
+  EXPECT_EQ(list.images[0].locked, 0);
+  EXPECT_EQ(list.images[1].locked, 1);
+  unlockVTF(list, joinPath("C:\\maps", "wall.vtf"));
+  EXPECT_EQ(list.images[1].locked, 0);
+  EXPECT_EQ(list.images[2].locked, 1);
 }
 
 TEST(FileListListing, DriveLevelDriveRootAndLimits) {

@@ -44,11 +44,7 @@ TEST(MaterialPaths, LocalPathBelowTheRootFolder) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(findLocalPath(c.workDir, c.rootDir), c.localPath) << c.workDir << " / " << c.rootDir;
-    localPath = "stale";
-    updateLocalPath(c.workDir, c.rootDir);
-    EXPECT_EQ(localPath, c.localPath) << c.workDir;
   }
-  localPath.reset();
 }
 
 TEST(ContentList, PairsForMaterialsThenTextures) {

@@ -16,8 +16,7 @@ uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; 
 
 class TintTest : public ::testing::Test {
  protected:
-  void SetUp() override { envmapTint = kEnvmapTintStart; }
-  void TearDown() override { envmapTint = kEnvmapTintStart; }
+  uint32_t envmapTint = kEnvmapTintStart;
 };
 
 TEST_F(TintTest, TextHasFourDecimalsPerChannel) {
@@ -44,7 +43,7 @@ TEST_F(TintTest, ReadsChannelsTruncatedToLow8Bits) {
   };
   for (const Case& c : cases) {
     envmapTint = 0x00123456;
-    EXPECT_TRUE(parseTint(std::string(c.text))) << c.text;
+    EXPECT_TRUE(parseTint(std::string(c.text), envmapTint)) << c.text;
     EXPECT_EQ(envmapTint, c.colour) << c.text;
   }
 }
@@ -53,11 +52,11 @@ TEST_F(TintTest, RefusedTextsLeaveTheTintAlone) {
   std::vector<std::string> traced;
   const TraceHook previous = setTraceHook([&](const std::string& line) { traced.push_back(line); });
   envmapTint = 0x00123456;
-  EXPECT_FALSE(parseTint(std::nullopt));
+  EXPECT_FALSE(parseTint(std::nullopt, envmapTint));
   EXPECT_TRUE(traced.empty());
   for (const char* text : {"0.5 0.5 0.5", "", "{ 1 1 1 }", "\"[ 1 1 1 ]\""}) {
     traced.clear();
-    EXPECT_FALSE(parseTint(std::string(text))) << text;
+    EXPECT_FALSE(parseTint(std::string(text), envmapTint)) << text;
     EXPECT_EQ(traced, std::vector<std::string>{"error 1 in tint"}) << text;
   }
   setTraceHook(previous);
@@ -68,13 +67,13 @@ TEST_F(TintTest, RefusedTextsLeaveTheTintAlone) {
 // nor overflow a conversion (the sanitizer builds check the latter).
 TEST_F(TintTest, HostileNumbersGiveDefinedChannels) {
   const std::string huge(5000, '9');
-  EXPECT_TRUE(parseTint("[ " + huge + " -" + huge + " 1e9 ]"));
+  EXPECT_TRUE(parseTint("[ " + huge + " -" + huge + " 1e9 ]", envmapTint));
   EXPECT_EQ(envmapTint, rgb(0, 0, 255)) << std::hex << envmapTint;  // endless numbers give 0
-  EXPECT_TRUE(parseTint("[ 9000000001 1e9 ]"));  // past 32 bits: 2295000000255, low byte 255; "e9" reads 0
+  EXPECT_TRUE(parseTint("[ 9000000001 1e9 ]", envmapTint));  // past 32 bits: 2295000000255, low byte 255; "e9" reads 0
   EXPECT_EQ(envmapTint, rgb(255, 255, 0)) << std::hex << envmapTint;
-  EXPECT_TRUE(parseTint("[ 0 8421504.5 0 ]"));  // 2147483647.5 truncates to 2^31 - 1
+  EXPECT_TRUE(parseTint("[ 0 8421504.5 0 ]", envmapTint));  // 2147483647.5 truncates to 2^31 - 1
   EXPECT_EQ(envmapTint, rgb(0, 255, 0)) << std::hex << envmapTint;
-  EXPECT_TRUE(parseTint(std::string("[ 1\0 1 1 ]", 10)));
+  EXPECT_TRUE(parseTint(std::string("[ 1\0 1 1 ]", 10), envmapTint));
   EXPECT_EQ(envmapTint, rgb(255, 0, 0));  // the NUL stops the numbers
 }
 
@@ -82,7 +81,7 @@ TEST_F(TintTest, HostileNumbersGiveDefinedChannels) {
 TEST_F(TintTest, RoundTripLosesAtMostOnePerChannel) {
   for (uint32_t v = 0; v < 256; ++v) {
     const uint32_t colour = rgb(v, 255 - v, v);
-    ASSERT_TRUE(parseTint(tintText(colour)));
+    ASSERT_TRUE(parseTint(tintText(colour), envmapTint));
     for (int shift : {0, 8, 16}) {
       const uint32_t want = (colour >> shift) & 0xFF, got = (envmapTint >> shift) & 0xFF;
       EXPECT_TRUE(got == want || got + 1 == want) << "channel " << want << " read back as " << got;

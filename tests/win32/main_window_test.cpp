@@ -5,6 +5,7 @@
 
 #include <windows.h>
 // After windows.h: DROPFILES needs its types.
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,32 @@ void dropFiles(HWND window, const std::vector<std::string>& paths, int x, int y)
   }
   GlobalUnlock(memory);
   SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+BOOL CALLBACK findTree(HWND child, LPARAM out) {
+  char className[64] = {};
+  GetClassNameA(child, className, sizeof className);
+  if (lstrcmpiA(className, WC_TREEVIEWA) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(out) = child;
+  return FALSE;
+}
+
+// Asks the folder browser to select `path` and tells whether its tree now
+// shows the folder `name` selected.
+bool browserSelects(HWND browser, const std::string& path, const char* name) {
+  if (!IsWindowVisible(browser)) return false;
+  SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+  HWND tree = nullptr;
+  EnumChildWindows(browser, findTree, reinterpret_cast<LPARAM>(&tree));
+  const HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
+  if (!item) return false;
+  char text[MAX_PATH] = {};
+  TVITEMA shown = {};
+  shown.mask = TVIF_TEXT;
+  shown.hItem = item;
+  shown.pszText = text;
+  shown.cchTextMax = sizeof text;
+  return SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&shown)) && lstrcmpiA(text, name) == 0;
 }
 
 std::string menuText(HMENU menu, int position) {
@@ -128,10 +155,10 @@ constexpr unsigned kQuestion = kMsgYesNo | kIconQuestion;
 TEST_F(MainWindow, DroppedImagesBecomeTexturesAndListedOnesAskFirst) {
   open(work);
   // The first drop into an empty folder asks nothing, lists all three in
-  // order, and makes the folder the first recent directory.
+  // drop order, and makes the folder the first recent directory.
   dropFiles(window, {writeImage("wall.bmp", 3), writeImage("b.bmp", 5), writeImage("c_normal.bmp", 7)}, 5, 5);
   EXPECT_TRUE(recorder.messages().empty());
-  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"b.vtf", "c_normal.vtf", "wall.vtf"}));
+  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "b.vtf", "c_normal.vtf"}));
   HMENU file = GetSubMenu(GetMenu(window), 0);
   EXPECT_EQ(GetMenuItemID(file, 4), 1003u);
   EXPECT_EQ(menuText(file, 4), "&1 " + work);
@@ -153,7 +180,8 @@ TEST_F(MainWindow, DroppedImagesBecomeTexturesAndListedOnesAskFirst) {
   }
   EXPECT_NE(test::readFile(texture("wall.vtf")), wallBefore);  // Yes
   EXPECT_EQ(test::readFile(texture("b.vtf")), bBefore);        // No: skipped
-  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"b.vtf", "c_normal.vtf", "d.vtf", "wall.vtf"}));
+  // The overwritten texture keeps its place; the new one comes last.
+  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "b.vtf", "c_normal.vtf", "d.vtf"}));
   // The menu item is not doubled by a second drop in the same folder.
   EXPECT_EQ(GetMenuItemCount(file), 7);
 }
@@ -185,11 +213,11 @@ TEST_F(MainWindow, OneImageDroppedOnTheSelectedTextureBecomesItsAlpha) {
   const POINT x = cellCentre(1);
   dropFiles(window, {mask}, x.x, x.y);
   EXPECT_TRUE(recorder.messages().empty());
-  ASSERT_EQ(listedTextures(), (std::vector<std::string>{"mask.vtf", "wall.vtf", "x.vtf"}));
+  ASSERT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "x.vtf", "mask.vtf"}));
 
-  const POINT wall = cellCentre(1);
+  const POINT wall = cellCentre(0);
   SendMessageA(window, WM_LBUTTONDOWN, 0, MAKELPARAM(wall.x, wall.y));
-  ASSERT_TRUE(fileListView().list.images[1].selected);
+  ASSERT_TRUE(fileListView().list.images[0].selected);
   const std::vector<uint8_t> before = test::readFile(texture("wall.vtf"));
   for (int answer : {kAnswerNo, kAnswerYes}) {
     recorder.clear();
@@ -211,6 +239,43 @@ TEST_F(MainWindow, OneImageDroppedOnTheSelectedTextureBecomesItsAlpha) {
   EXPECT_TRUE(recorder.messages().empty());
   EXPECT_TRUE(test::fileExists(texture("y.vtf")));
   EXPECT_TRUE(test::fileExists(texture("z.vtf")));
+}
+
+// A drop puts its textures after the listed ones and reads nothing else of
+// the folder: the clicked texture keeps its place and its selection, so the
+// alpha drop still finds it, and a broken material or texture is reported
+// when the folder is listed, not again for every converted image.
+TEST_F(MainWindow, DroppedTexturesJoinTheListWithoutReadingTheFolderAgain) {
+  test::writeFile(texture("wall.vtf"), encodeVTF(std::vector<uint8_t>(16 * 16 * 3, 90), {}, 16, 16, false));
+  const std::string broken = "\"LightmappedGeneric\"\r\n{\r\n\t\"$basetexture\r\n}\r\n";
+  test::writeFile(texture("broken.vmt"), std::vector<uint8_t>(broken.begin(), broken.end()));
+  test::writeFile(texture("bad.vtf"), {'n', 'o', ' ', 'V', 'T', 'F'});
+  open(work);
+  ASSERT_EQ(recorder.messages().size(), 2u);  // the parser's message and "oops, can't read image"
+  ASSERT_EQ(listedTextures(), std::vector<std::string>{"wall.vtf"});
+  const POINT wall = cellCentre(0);
+  SendMessageA(window, WM_LBUTTONDOWN, 0, MAKELPARAM(wall.x, wall.y));
+  ASSERT_TRUE(fileListView().list.images[0].selected);
+
+  recorder.clear();
+  dropFiles(window, {writeImage("b.bmp", 3), writeImage("a.bmp", 5)}, 5, 5);
+  EXPECT_TRUE(recorder.messages().empty()) << recorder.messages()[0].text;
+  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "b.vtf", "a.vtf"}));
+  EXPECT_EQ(fileListView().imageThumbnails.size(), 3u);
+  EXPECT_TRUE(fileListView().list.images[0].selected);
+
+  // Converting over a listed texture refreshes it in its place.
+  recorder.answerNext(kAnswerYes);
+  dropFiles(window, {writeImage("b.bmp", 9)}, 5, 5);
+  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "b.vtf", "a.vtf"}));
+  EXPECT_TRUE(fileListView().list.images[0].selected);
+
+  recorder.clear();
+  recorder.answerNext(kAnswerNo);
+  const POINT stillWall = cellCentre(0);
+  dropFiles(window, {writeImage("mask.bmp", 7)}, stillWall.x, stillWall.y);
+  ASSERT_EQ(recorder.messages().size(), 1u);
+  EXPECT_EQ(recorder.messages()[0].text, "Add Alpha Channel to\nwall.vtf?");
 }
 
 TEST_F(MainWindow, RecentDirectoriesRotateAndTheMenuIdsFollow) {
@@ -292,12 +357,12 @@ TEST_F(MainWindow, SetWorkingDirectoryListsTheChosenFolderAndCancelReListsTheOld
   const RecentPaths recentBefore = theApp().recentPaths;
 
   // The browser has no owner and its title is a text inside it, so it is
-  // found as the one dialog there is.
+  // found as the one dialog there is. It is answered once it shows the
+  // chosen folder selected: before it has set itself up it takes no
+  // selection, and OK would then choose whatever it started on.
   test::Script pick;
-  pick.steps = {{nullptr, [&](HWND browser) {
-                   SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(chosen.c_str()));
-                   test::answer(browser, IDOK);
-                 }}};
+  pick.steps = {{nullptr, [](HWND browser) { test::answer(browser, IDOK); },
+                 [&](HWND browser) { return browserSelects(browser, chosen, "b"); }}};
   test::runScript(pick, [&] { return SendMessageA(window, WM_COMMAND, 1000, 0); });
   EXPECT_EQ(theApp().workDir, chosen);
   EXPECT_EQ(std::filesystem::current_path().string(), chosen);
@@ -307,7 +372,8 @@ TEST_F(MainWindow, SetWorkingDirectoryListsTheChosenFolderAndCancelReListsTheOld
   // Cancel keeps workDir and lists it again.
   std::filesystem::remove(chosen + "\\wall.vtf");
   test::Script cancel;
-  cancel.steps = {{nullptr, [](HWND browser) { test::answer(browser, IDCANCEL); }}};
+  cancel.steps = {{nullptr, [](HWND browser) { test::answer(browser, IDCANCEL); },
+                   [](HWND browser) { return IsWindowVisible(browser) != FALSE; }}};
   test::runScript(cancel, [&] { return SendMessageA(window, WM_COMMAND, 1000, 0); });
   EXPECT_EQ(theApp().workDir, chosen);
   EXPECT_TRUE(listedTextures().empty());

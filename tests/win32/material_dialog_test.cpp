@@ -86,6 +86,12 @@ void choose(HWND dialog, int id, int position) {
 
 void setText(HWND dialog, int id, const std::string& text) { SetDlgItemTextA(dialog, id, text.c_str()); }
 
+// The data a running dialog was handed, with its own values (the tint it
+// shows, the chosen textures).
+const MaterialDialogData& shownData(HWND dialog) {
+  return *reinterpret_cast<const MaterialDialogData*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+}
+
 void scroll(HWND dialog, int barId, int code) {
   SendMessageA(dialog, WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(GetDlgItem(dialog, barId)));
 }
@@ -104,7 +110,7 @@ POINT controlCorner(HWND dialog, int id) {
 struct ShownPixel {
   COLORREF window, screen;
 };
-ShownPixel shownAt(HWND dialog, POINT p) {
+ShownPixel readShown(HWND dialog, POINT p) {
   HDC dc = GetDC(dialog);
   const COLORREF window = GetPixel(dc, p.x, p.y);
   ReleaseDC(dialog, dc);
@@ -114,6 +120,20 @@ ShownPixel shownAt(HWND dialog, POINT p) {
   const COLORREF screen = GetPixel(screenDc, onScreen.x, onScreen.y);
   ReleaseDC(nullptr, screenDc);
   return {window, screen};
+}
+// Wine copies what a window drew to the screen a moment later, later still on
+// a busy machine. So the screen is read again, for up to five seconds, until
+// it shows what the window holds; meanwhile Wine gets to copy (a peek for a
+// message nobody sends dispatches nothing, so no script step runs in between).
+ShownPixel shownAt(HWND dialog, POINT p) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const ShownPixel shown = readShown(dialog, p);
+    if (shown.window == shown.screen || GetTickCount() - start > 5000) return shown;
+    MSG unused;
+    PeekMessageA(&unused, dialog, WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE);
+    Sleep(10);
+  }
 }
 
 // The middle of the tint swatch as shown, after the dialog's pending paints.
@@ -143,20 +163,15 @@ class MaterialDialog : public ::testing::Test {
     ASSERT_TRUE(readVMTMemory(kConfig, "tesk.cfg", app.configTree));
     applyConfig(app);
     app.workDir = work;
-    updateLocalPath(app.workDir, app.rootDir);
+    localPath = findLocalPath(app.workDir, app.rootDir);
     test::writeFile(path("a.vtf"), solidTexture(0, 0, 255));
     test::writeFile(path("brick.vtf"), solidTexture(255, 0, 0));
     test::writeFile(path("rock.vtf"), solidTexture(0, 255, 0));
-    envmapTint = kEnvmapTintStart;
-    materialIndex = -1;
     list();
   }
   void TearDown() override {
     resetFileListView();
     theApp() = AppConfig{};
-    localPath.reset();
-    envmapTint = kEnvmapTintStart;
-    materialIndex = -1;
     SetCurrentDirectoryA(previousDir_.c_str());
   }
 
@@ -178,14 +193,31 @@ class MaterialDialog : public ::testing::Test {
 
   void select(int k) { fileListView().list.images[static_cast<size_t>(k)].selected = 1; }
 
+  // What the main window hands in: the test's list, its localPath and tint.
+  MaterialDialogData dialogData(int index) {
+    MaterialDialogData data;
+    data.materialIndex = index;
+    data.files = &fileListView().list;
+    data.thumbnails = &fileListView().imageThumbnails;
+    data.place.workDir = work;
+    data.place.localPath = localPath.value_or(std::string());
+    data.place.shaderList = theApp().shaderList;
+    data.place.surfaceList = theApp().surfaceList;
+    data.tint = &tint;
+    return data;
+  }
+
   INT_PTR openMaterial(int index, std::vector<Step> steps) {
     Script s;
     s.steps = std::move(steps);
-    return test::runScript(s, [&] { return runMaterialDialog(nullptr, index); });
+    MaterialDialogData data = dialogData(index);
+    return test::runScript(s, [&] { return runMaterialDialog(nullptr, data); });
   }
 
   test::TempDir root;
   std::string work;
+  std::optional<std::string> localPath;
+  TintState tint;
   // A material that fails to parse would otherwise stop the run in a real box.
   test::MessageRecorder recorder;
 
@@ -244,10 +276,9 @@ TEST_F(MaterialDialog, NewMaterialIsWrittenForTheSelectedTextureOnly) {
               "    \"$basetexture\" \"mymap\\brick\"\r\n"
               "    \"$surfaceprop\" \"default\"\r\n"
               "}\r\n");
-    // The list holds the new material, and the main window's bitmaps follow it.
+    // The list holds the new material.
     ASSERT_EQ(fileListView().list.materials.size(), 1u);
     EXPECT_EQ(fileListView().list.materials[0].fileName, "brick.vmt");
-    EXPECT_EQ(fileListView().materialThumbnails.size(), 1u);
     std::filesystem::remove(path("brick.vmt"));
   }
 }
@@ -296,7 +327,7 @@ TEST_F(MaterialDialog, ExistingMaterialOpensFilledAndIsUpdatedInPlace) {
                                                       enabled(dialog, IDC_MAT_CONTRAST),
                                                       enabled(dialog, IDC_MAT_DECAL_SCROLL),
                                                       checked(dialog, IDC_MAT_SELFILLUM),
-                                                      envmapTint};
+                                                      shownData(dialog).envmapTint};
                                              press(dialog, IDC_MAT_TRANSLUCENT);  // off
                                              setText(dialog, IDC_MAT_KEYWORDS, "");
                                              setText(dialog, IDC_MAT_CONTRAST, "1.0");
@@ -318,7 +349,7 @@ TEST_F(MaterialDialog, ExistingMaterialOpensFilledAndIsUpdatedInPlace) {
   EXPECT_EQ(shown.decalScale, "2.00");
   EXPECT_EQ(shown.keywords, "city");
   EXPECT_EQ(shown.tint, 0x0000FFu);
-  EXPECT_EQ(envmapTint, 0x0000FFu);  // OK keeps the material's tint
+  EXPECT_EQ(tint.envmapTint, 0x0000FFu);  // OK keeps the material's tint
 
   EXPECT_EQ(readText("brick.vmt"),
             "// brick wall, by hand\r\n"
@@ -368,14 +399,14 @@ TEST_F(MaterialDialog, FaultyMaterialsOpenWithDefinedValues) {
     recorder.clear();
     list();
     select(1);
-    envmapTint = kEnvmapTintStart;
+    tint.envmapTint = kEnvmapTintStart;
     int base = -1;
     std::string contrast;
     uint32_t tint = 1;
     const INT_PTR result = openMaterial(0, {{kMaterial, [&](HWND dialog) {
                                                base = selection(dialog, IDC_MAT_BASE);
                                                contrast = dialogText(dialog, IDC_MAT_CONTRAST);
-                                               tint = envmapTint;
+                                               tint = shownData(dialog).envmapTint;
                                                press(dialog, IDC_MAT_CANCEL);
                                              }}});
     EXPECT_EQ(result, 0);
@@ -387,7 +418,7 @@ TEST_F(MaterialDialog, FaultyMaterialsOpenWithDefinedValues) {
       EXPECT_EQ(contrast.size(), 52u);  // every digit of 1e48 as a double, and two decimals
       EXPECT_EQ(contrast.substr(contrast.size() - 3), ".00");
     }
-    EXPECT_EQ(envmapTint, kEnvmapTintStart);  // Cancel brings the opening tint back
+    EXPECT_EQ(this->tint.envmapTint, kEnvmapTintStart);  // Cancel keeps the opening tint
     EXPECT_EQ(readText("wall.vmt"), text);
     EXPECT_TRUE(recorder.messages().empty()) << recorder.messages()[0].text;
   }
@@ -558,8 +589,8 @@ TEST_F(MaterialDialog, ThumbnailsAndSwatchAreOnTheScreen) {
 // the tint of the opening back, OK keeps the new one for the next dialog.
 TEST_F(MaterialDialog, TintPickedIsUndoneByCancelAndKeptByOk) {
   select(1);
-  tintCustomColorsFilled = false;
-  tintCustomColors[0] = RGB(1, 2, 3);
+  tint.tintCustomColorsFilled = false;
+  tint.tintCustomColors[0] = RGB(1, 2, 3);
   auto pickColour = [](COLORREF colour) {
     return Step{kColour, [colour](HWND colours) {
                   setText(colours, 706, std::to_string(GetRValue(colour)));
@@ -574,8 +605,8 @@ TEST_F(MaterialDialog, TintPickedIsUndoneByCancelAndKeptByOk) {
   auto pickThen = [&](int button) {
     return Step{kMaterial, [&, button](HWND dialog) {
                   press(dialog, IDC_MAT_TINT);  // the colour dialog runs inside
-                  ramp.assign(std::begin(tintCustomColors), std::end(tintCustomColors));
-                  picked = envmapTint;
+                  ramp.assign(std::begin(tint.tintCustomColors), std::end(tint.tintCustomColors));
+                  picked = shownData(dialog).envmapTint;
                   swatch = swatchShown(dialog);
                   press(dialog, button);
                 }};
@@ -586,7 +617,7 @@ TEST_F(MaterialDialog, TintPickedIsUndoneByCancelAndKeptByOk) {
   EXPECT_EQ(openMaterial(-1, {settle, pickThen(IDC_MAT_CANCEL), pickColour(RGB(10, 200, 30))}), 0);
   EXPECT_EQ(picked, RGB(10, 200, 30));
   EXPECT_EQ(swatch.screen, RGB(10, 200, 30));
-  EXPECT_EQ(envmapTint, kEnvmapTintStart);
+  EXPECT_EQ(tint.envmapTint, kEnvmapTintStart);
   // White to black in steps of 17 on first use.
   ASSERT_EQ(ramp.size(), 16u);
   for (int i = 0; i < 16; ++i) {
@@ -597,7 +628,7 @@ TEST_F(MaterialDialog, TintPickedIsUndoneByCancelAndKeptByOk) {
   // The next dialog's swatch shows the restored tint; a colour dialog
   // cancelled changes nothing; OK keeps what was picked, and the custom
   // colours are not filled again.
-  tintCustomColors[3] = RGB(9, 9, 9);
+  tint.tintCustomColors[3] = RGB(9, 9, 9);
   ShownPixel before{};
   uint32_t afterCancel = 0;
   EXPECT_EQ(openMaterial(-1, {settle,
@@ -606,7 +637,7 @@ TEST_F(MaterialDialog, TintPickedIsUndoneByCancelAndKeptByOk) {
                                  before = swatchShown(dialog);
                                  press(dialog, IDC_MAT_CONTRAST_ON);  // a material with an envmap
                                  press(dialog, IDC_MAT_TINT);
-                                 afterCancel = envmapTint;
+                                 afterCancel = shownData(dialog).envmapTint;
                                }},
                               {kColour, [](HWND colours) { press(colours, IDCANCEL); }},
                               pickThen(IDC_MAT_OK),
@@ -614,7 +645,7 @@ TEST_F(MaterialDialog, TintPickedIsUndoneByCancelAndKeptByOk) {
             1);
   EXPECT_EQ(before.screen, RGB(128, 128, 128));
   EXPECT_EQ(afterCancel, kEnvmapTintStart);
-  EXPECT_EQ(envmapTint, RGB(250, 5, 60));
+  EXPECT_EQ(tint.envmapTint, RGB(250, 5, 60));
   EXPECT_EQ(ramp[3], RGB(9, 9, 9));
   EXPECT_NE(readText("brick.vmt").find("\"$envmaptint\" \"[ 0.9804 0.0196 0.2353 ]\""), std::string::npos);
 }
@@ -633,22 +664,22 @@ TEST_F(MaterialDialog, TemplateShowsNamesAndWritesNothing) {
   for (int index : {-1, 0}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.button) + (index < 0 ? " new" : " existing"));
-      materialIndex = index;
+      MaterialDialogData data = dialogData(index);
       std::vector<std::string> texts;
       int modeInside = 0;
       std::string keywords;
       Script s;
       s.steps = {{kTemplate, [&](HWND dialog) {
-                    modeInside = templateMode;
+                    modeInside = shownData(dialog).templateMode;
                     for (int id : {IDC_MAT_BASE, IDC_MAT_BUMP, IDC_MAT_SPECULAR})
                       texts.push_back(dialogText(dialog, id));
                     keywords = dialogText(dialog, IDC_MAT_KEYWORDS);
                     press(dialog, IDC_MAT_BUMP_ALPHA);
                     SendMessageA(FindWindowExA(dialog, nullptr, "Button", c.button), BM_CLICK, 0, 0);
                   }}};
-      EXPECT_EQ(test::runScript(s, [] { return runTemplateDialog(nullptr); }), c.result);
+      EXPECT_EQ(test::runScript(s, [&] { return runTemplateDialog(nullptr, data); }), c.result);
       EXPECT_EQ(modeInside, 1);
-      EXPECT_EQ(templateMode, 0);
+      EXPECT_EQ(data.templateMode, 0);
       EXPECT_EQ(texts, (std::vector<std::string>{"name", "name_normal", "name_specular"}));
       // The Template dialog opens on the material last set, too.
       EXPECT_EQ(keywords, index < 0 ? "" : "old");
@@ -673,8 +704,10 @@ TEST_F(MaterialDialog, OnlyTheDialogsOwnButtonsEndIt) {
                 }},
                {caption, [](HWND dialog) { press(dialog, IDC_MAT_CANCEL); }}};
     const bool material = caption == kMaterial;
-    EXPECT_EQ(
-        test::runScript(s, [&] { return material ? runMaterialDialog(nullptr, -1) : runTemplateDialog(nullptr); }), 0);
+    MaterialDialogData data = dialogData(-1);
+    EXPECT_EQ(test::runScript(
+                  s, [&] { return material ? runMaterialDialog(nullptr, data) : runTemplateDialog(nullptr, data); }),
+              0);
     EXPECT_FALSE(test::fileExists(path("brick.vmt")));
   }
 }
@@ -708,7 +741,6 @@ class MaterialDialogFromMainWindow : public ::testing::Test {
     UnregisterClassA(kClass, GetModuleHandleA(nullptr));
     resetFileListView();
     theApp() = AppConfig{};
-    materialIndex = -1;
     SetCurrentDirectoryA(previousDir_.c_str());
   }
 
@@ -749,27 +781,33 @@ TEST_F(MaterialDialogFromMainWindow, MenuAndDoubleClickOpenTheDialogs) {
   EXPECT_EQ(fileListView().materialThumbnails.size(), 1u);
 
   bool contrastOn = false;
-  int base = -1;
+  int base = -1, opened = -1;
   s = Script{};
   s.steps = {{kMaterial, [&](HWND dialog) {
+                opened = shownData(dialog).materialIndex;
                 contrastOn = checked(dialog, IDC_MAT_CONTRAST_ON);
                 base = selection(dialog, IDC_MAT_BASE);
                 press(dialog, IDC_MAT_CANCEL);
               }}};
   test::runScript(s, [&] { return SendMessageA(window, WM_LBUTTONDBLCLK, 0, cellCentre(files.folderCount())); });
-  EXPECT_EQ(materialIndex, 0);
+  EXPECT_EQ(opened, 0);
   EXPECT_TRUE(contrastOn);
   EXPECT_EQ(base, 1);
 
-  int modeInside = 0;
+  // The Template dialog opens on the material last opened.
+  int modeInside = 0, templateOpened = -1;
+  bool templateContrastOn = false;
   s = Script{};
   s.steps = {{kTemplate, [&](HWND dialog) {
-                modeInside = templateMode;
+                modeInside = shownData(dialog).templateMode;
+                templateOpened = shownData(dialog).materialIndex;
+                templateContrastOn = checked(dialog, IDC_MAT_CONTRAST_ON);
                 press(dialog, IDC_MAT_OK);
               }}};
   test::runScript(s, [&] { return SendMessageA(window, WM_COMMAND, IDM_TEMPLATE, 0); });
   EXPECT_EQ(modeInside, 1);
-  EXPECT_EQ(templateMode, 0);
+  EXPECT_EQ(templateOpened, 0);
+  EXPECT_TRUE(templateContrastOn);
   EXPECT_EQ(test::readFile(work + "\\brick.vmt"), written);
   EXPECT_TRUE(recorder.messages().empty());
 }

@@ -18,7 +18,15 @@ namespace tesk::test {
 struct Step {
   const char* caption;
   std::function<void(HWND)> act;
+  // When set, the step acts only once this holds for the window found (a
+  // dialog that is still setting itself up); until then the script looks
+  // again at the next tick.
+  std::function<bool(HWND)> ready = nullptr;
 };
+
+// Ticks of 20 ms without progress before a window nobody expected is ended:
+// ten seconds, so a busy machine is not taken for a hung dialog.
+constexpr int kScriptIdleTicks = 500;
 
 struct Script {
   std::vector<Step> steps;
@@ -37,14 +45,15 @@ inline void CALLBACK scriptTick(HWND, UINT, UINT_PTR, DWORD) {
   if (!script) return;
   if (script->next < script->steps.size()) {
     Step& step = script->steps[script->next];
-    if (HWND window = FindWindowA("#32770", step.caption)) {
+    HWND window = FindWindowA("#32770", step.caption);
+    if (window && (!step.ready || step.ready(window))) {
       ++script->next;
       script->idleTicks = 0;
       step.act(window);
       return;
     }
   }
-  if (++script->idleTicks > 150) {
+  if (++script->idleTicks > kScriptIdleTicks) {
     if (HWND stray = FindWindowA("#32770", nullptr)) {
       script->timedOut = true;
       EndDialog(stray, 0);

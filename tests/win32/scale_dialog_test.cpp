@@ -12,6 +12,7 @@
 
 #include "imagefiles/bmp.h"
 #include "shell/win32/conversion_workflow.h"
+#include "shell/win32/file_list_view.h"
 #include "shell/win32/startup.h"
 #include "tests/support/test_support.h"
 #include "tests/win32/modal_script.h"
@@ -47,13 +48,23 @@ class ConvertImageFile : public ::testing::Test {
   void SetUp() override {
     previousWorkDir_ = theApp().workDir;
     theApp().workDir = dir.dir().string();
-    previousHandler_ = setTextureConvertedHandler([this](const std::string& name, int index) {
-      converted.emplace_back(name, index);
-    });
+    resetFileListView();
   }
   void TearDown() override {
-    setTextureConvertedHandler(previousHandler_);
+    resetFileListView();
     theApp().workDir = previousWorkDir_;
+  }
+
+  // The file list with `count` entries that stand for listed textures.
+  void listPlaceholders(int count) {
+    resetFileListView();
+    for (int k = 0; k < count; ++k) fileListView().list.images.push_back({"listed" + std::to_string(k) + ".vtf"});
+    syncFileListThumbnails();
+  }
+  std::vector<std::string> listed() const {
+    std::vector<std::string> names;
+    for (const ImageEntry& entry : fileListView().list.images) names.push_back(entry.fileName);
+    return names;
   }
 
   std::string writeImage(const std::string& name, int32_t width, int32_t height) {
@@ -79,11 +90,9 @@ class ConvertImageFile : public ::testing::Test {
   }
 
   test::TempDir dir;
-  std::vector<std::pair<std::string, int>> converted;
 
  private:
   std::string previousWorkDir_;
-  TextureConvertedHandler previousHandler_;
 };
 
 // The whole path: the question, the dialog's proposal, a non-square choice,
@@ -122,7 +131,10 @@ TEST_F(ConvertImageFile, ScaleQuestionAndDialogMakeTheChosenSize) {
   EXPECT_EQ(actual, "Actual Size: 300x200");
   EXPECT_EQ(picked, std::make_pair(512, 128));
   EXPECT_EQ(textureSize("wall.vtf"), std::make_pair(512, 128));
-  EXPECT_EQ(converted, (std::vector<std::pair<std::string, int>>{{"wall.vtf", -1}}));
+  // The new texture joins the list with its size and thumbnail.
+  ASSERT_EQ(listed(), std::vector<std::string>{"wall.vtf"});
+  EXPECT_EQ(fileListView().list.images[0].width, 512);
+  EXPECT_EQ(fileListView().imageThumbnails.size(), 1u);
 }
 
 TEST_F(ConvertImageFile, DialogProposesTheNearestPowersWithinLimits) {
@@ -195,7 +207,7 @@ TEST_F(ConvertImageFile, AnswersAndImagesDecideWhatIsWritten) {
   const std::string workDir = theApp().workDir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    converted.clear();
+    listPlaceholders(4);
     seenBox = Box{};
     const std::string texture = c.texture;
     const std::string imageName = texture.substr(0, texture.size() - 4) + ".bmp";
@@ -215,9 +227,14 @@ TEST_F(ConvertImageFile, AnswersAndImagesDecideWhatIsWritten) {
     EXPECT_EQ(run(s, image, texture, 3), c.result);
     theApp().workDir = workDir;
     EXPECT_EQ(textureSize(texture), c.size);
-    EXPECT_EQ(converted.size(), c.result ? 1u : 0u);
+    // A written texture refreshes the entry it was converted for, and only that one.
+    const std::vector<std::string> placeholders = {"listed0.vtf", "listed1.vtf", "listed2.vtf", "listed3.vtf"};
+    std::vector<std::string> expectedList = placeholders;
+    if (c.result) expectedList[3] = texture;
+    EXPECT_EQ(listed(), expectedList);
+    EXPECT_EQ(fileListView().imageThumbnails.size(), 4u);
     if (c.result) {
-      EXPECT_EQ(converted[0], std::make_pair(texture, 3));
+      EXPECT_EQ(fileListView().list.images[3].width, 256);
       const std::vector<uint8_t> bytes = test::readFile(dir.path(texture));
       ASSERT_GE(bytes.size(), 24u);
       EXPECT_EQ((bytes[20] & 0x80) != 0, c.normalMap);  // the normal-map flag

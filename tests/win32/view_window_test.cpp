@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "codec/vtf_export.h"
 #include "codec/vtf_read.h"
 #include "resources/resource.h"
+#include "shell/app_config.h"
 #include "shell/file_list_layout.h"
 #include "shell/win32/file_list_view.h"
 #include "shell/win32/startup.h"
@@ -82,6 +84,12 @@ uint32_t shownPixel(HWND window, int x, int y) {
   return uint32_t{GetRValue(colour)} << 16 | uint32_t{GetGValue(colour)} << 8 | GetBValue(colour);
 }
 
+std::string currentDirectory() {
+  char current[MAX_PATH] = {};
+  GetCurrentDirectoryA(sizeof current, current);
+  return current;
+}
+
 UINT menuState(HWND window, UINT id) { return GetMenuState(GetMenu(window), id, MF_BYCOMMAND); }
 
 // A view's client area as the window shows it: the class background erased,
@@ -102,35 +110,38 @@ class Canvas : public test::ClientCanvas {
         }) {}
 };
 
-// A plain window carrying the file list of a temporary working directory, so
-// views open as a double click opens them.
+// The main window over a temporary working directory, so views open as a
+// double click opens them and tell the main window when they close.
 class ViewWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedWorkDir_ = theApp().workDir;
-    theApp().workDir = dir.dir().string();
+    const std::string config = "\"tesk\"\r\n{\r\n}\r\n";
+    test::writeFile(program.path("tesk.cfg"), std::vector<uint8_t>(config.begin(), config.end()));
+    AppConfig& app = theApp();
+    app = AppConfig{};
+    app.programDir = program.dir().string();
+    ASSERT_TRUE(loadConfig(app));
+    app.workDir = dir.dir().string();
+    SetCurrentDirectoryA(app.workDir.c_str());
     instance = GetModuleHandleA(nullptr);
     ASSERT_EQ(registerViewClass(instance), 1);
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = "teskViewHostTest";
-    RegisterClassA(&windowClass);
-    host = CreateWindowA("teskViewHostTest", "host", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0, 0, 600, 500, nullptr, nullptr,
-                         instance, nullptr);
+    host = test::createMainWindow(kHostClass, 600, 500);
     ASSERT_NE(host, nullptr);
-    createFileListView(host);
-    RECT client = {};
-    GetClientRect(host, &client);
-    relayoutFileListView(host, client.right, client.bottom);
   }
   void TearDown() override {
     while (viewTable().count > 0) DestroyWindow(viewTable().views[0].window);
+    if (IsWindow(host)) DestroyWindow(host);
+    // Destroying posts the quit message; it must not end a later loop.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    UnregisterClassA(kHostClass, instance);
     resetFileListView();
-    DestroyWindow(host);
-    theApp().workDir = savedWorkDir_;
-    viewRequest = -1;
+    theApp() = AppConfig{};
+    SetCurrentDirectoryA(previousDir_.c_str());
   }
+
+  static constexpr char kHostClass[] = "tesk_view_host_test";
 
   // Writes the textures and lists the working directory.
   void addTextures(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
@@ -151,8 +162,9 @@ class ViewWindowTest : public ::testing::Test {
   void doubleClick(const std::string& name) {
     const FileListView& view = fileListView();
     const int index = view.list.folderCount() + view.list.materialCount() + textureIndex(name);
-    doubleClickFileListView(host, cellX(index, view.layout.columns) + 40,
-                            cellY(index, view.layout.columns, view.layout.scrollOffset) + 40);
+    SendMessageA(host, WM_LBUTTONDBLCLK, 0,
+                 MAKELPARAM(cellX(index, view.layout.columns) + 40,
+                            cellY(index, view.layout.columns, view.layout.scrollOffset) + 40));
   }
   // Opens a view as the double click does and returns its window.
   HWND open(const std::string& name) {
@@ -171,13 +183,13 @@ class ViewWindowTest : public ::testing::Test {
     return text;
   }
 
-  test::TempDir dir;
+  test::TempDir program, dir;
   test::MessageRecorder recorder;
   HINSTANCE instance = nullptr;
   HWND host = nullptr;
 
  private:
-  std::string savedWorkDir_;
+  std::string previousDir_ = std::filesystem::current_path().string();
 };
 
 TEST_F(ViewWindowTest, OpensWithItsLevelsStatusMenuAndClientSize) {
@@ -213,7 +225,6 @@ TEST_F(ViewWindowTest, OpensWithItsLevelsStatusMenuAndClientSize) {
     EXPECT_EQ(view.statusText, c.status);
     EXPECT_EQ(statusBarText(window), c.status);
     EXPECT_TRUE(entry(c.name).locked);
-    EXPECT_EQ(viewRequest, -1);
     char title[256] = {};
     GetWindowTextA(window, title, sizeof title);
     EXPECT_EQ(std::string(title), std::string(" view image: \"") + c.name + "\"");
@@ -436,7 +447,6 @@ TEST_F(ViewWindowTest, NinthViewIsRefusedAndLeavesTheEightAlone) {
   // The refused texture does not count as shown; a later double click tries again.
   EXPECT_FALSE(entry("i.vtf").locked);
   EXPECT_FALSE(isLocked(dir.path("i.vtf")));
-  EXPECT_EQ(viewRequest, -1);
 }
 
 TEST_F(ViewWindowTest, TexturesThatCannotBeReadOpenNoView) {
@@ -459,10 +469,9 @@ TEST_F(ViewWindowTest, TexturesThatCannotBeReadOpenNoView) {
     EXPECT_FALSE(entry(c.name).locked);
     EXPECT_EQ(FindWindowA(kViewClassName, nullptr), nullptr);
   }
-  // No request at all.
+  // A request that names no texture entry.
   recorder.clear();
-  viewRequest = -1;
-  EXPECT_EQ(openView(instance), 0);
+  EXPECT_EQ(openView(host, dir.path("good.vtf"), ImageEntry("good.vtf"), -1), 0);
   ASSERT_EQ(recorder.messages().size(), 1u);
   EXPECT_EQ(recorder.messages()[0].text, "can't find image\nin folder!");
   EXPECT_EQ(viewTable().count, 0);
@@ -534,6 +543,42 @@ TEST_F(ViewWindowTest, IsLockedAndCloseViewIgnoreLetterCase) {
   EXPECT_FALSE(entry("Wall.vtf").locked);
   ASSERT_EQ(viewTable().count, 1);
   EXPECT_EQ(viewTable().views[0].window, other);
+}
+
+// At a drive root the view's path, the lock and the unlock are one path
+// (C:\name), so the texture counts as shown while its view is open and no
+// longer once it closes.
+TEST_F(ViewWindowTest, ViewOfATextureAtADriveRootLocksAndUnlocksIt) {
+  const std::string name = "tesk_view_at_root.vtf";
+  const std::string path = "C:\\" + name;
+  test::writeFile(path, makeTexture(16, 16));
+  theApp().workDir = "C:\\";
+  ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+  refreshFileListView(host);
+  HWND window = open(name);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(viewOf(window).path, path);
+  EXPECT_TRUE(isLocked("c:\\TESK_VIEW_AT_ROOT.VTF"));
+  EXPECT_TRUE(entry(name).locked);
+  closeView(path);
+  EXPECT_EQ(viewTable().count, 0);
+  EXPECT_FALSE(entry(name).locked);
+  DeleteFileA(path.c_str());
+}
+
+// The view's Help menu reaches the main window's About box, shown over the view.
+TEST_F(ViewWindowTest, AboutFromAViewIsOwnedByTheView) {
+  addTextures({{"wall.vtf", makeTexture(16, 16)}});
+  HWND window = open("wall.vtf");
+  ASSERT_NE(window, nullptr);
+  HWND owner = nullptr;
+  Script script;
+  script.steps = {{" About tesk ", [&](HWND box) {
+                     owner = GetWindow(box, GW_OWNER);
+                     press(box, 6000);
+                   }}};
+  test::runScript(script, [&] { return SendMessageA(window, WM_COMMAND, IDM_ABOUT, 0); });
+  EXPECT_EQ(owner, window);
 }
 
 // Bitmaps are made per opening and must all go when the view closes.
@@ -643,27 +688,29 @@ TEST_F(ViewWindowTest, SavingWritesTheChosenKind) {
     Script script;
     script.steps = {{" save image ", [&](HWND dialog) {
                        proposed = dialogText(dialog, cmb13);
+                       SetCurrentDirectoryA("C:\\");
                        test::answer(dialog, IDOK);
                      }}};
-    // The dialog may move the current directory; the view puts workDir back.
-    SetCurrentDirectoryA("C:\\");
     test::runScript(script, [&] { return SendMessageA(window, WM_COMMAND, c.id, 0); });
     EXPECT_EQ(proposed, "wall.bmp");
     ASSERT_TRUE(test::fileExists(dir.path(c.written)));
     EXPECT_EQ(test::readFile(dir.path(c.written)), test::readFile(expected.path(c.expected)));
-    char current[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof current, current);
-    EXPECT_EQ(std::string(current), theApp().workDir);
+    EXPECT_EQ(currentDirectory(), theApp().workDir);
   }
   EXPECT_FALSE(test::fileExists(dir.path("wall.bmp"))) << "the TGA kind writes only the TGA";
   EXPECT_TRUE(recorder.messages().empty());
 
-  // Cancelling writes nothing.
+  // Cancelling writes nothing. The current directory, moved while the
+  // dialog runs, is the working directory again afterwards.
   DeleteFileA(dir.path("wall.tga").c_str());
   for (int id : {IDM_VIEW_SAVE_BMP, IDM_VIEW_SAVE_BMP_MIP, IDM_VIEW_SAVE_TGA}) {
     Script script;
-    script.steps = {{" save image ", [](HWND dialog) { test::answer(dialog, IDCANCEL); }}};
+    script.steps = {{" save image ", [](HWND dialog) {
+                       SetCurrentDirectoryA("C:\\");
+                       test::answer(dialog, IDCANCEL);
+                     }}};
     test::runScript(script, [&] { return SendMessageA(window, WM_COMMAND, id, 0); });
+    EXPECT_EQ(currentDirectory(), theApp().workDir);
   }
   EXPECT_FALSE(test::fileExists(dir.path("wall.bmp")));
   EXPECT_FALSE(test::fileExists(dir.path("wall.tga")));

@@ -8,11 +8,21 @@
 
 #include "codec/vtf_export.h"
 #include "platform/platform.h"
-#include "shell/win32/startup.h"
 #include "viewer/view_levels.h"
 #include "viewer/win32/view_window.h"
 
 namespace tesk {
+namespace {
+
+std::string currentDirectory() {
+  const DWORD size = GetCurrentDirectoryA(0, nullptr);
+  std::string dir(size, '\0');
+  const DWORD length = size ? GetCurrentDirectoryA(size, dir.data()) : 0;
+  dir.resize(length < size ? length : 0);
+  return dir;
+}
+
+}  // namespace
 
 void saveViewImage(HWND window, int viewIndex, int kind) {
   if (viewIndex < 0 || viewIndex >= viewTable().count || kind < kSaveViewBmp || kind > kSaveViewTga) return;
@@ -37,23 +47,25 @@ void saveViewImage(HWND window, int viewIndex, int kind) {
   // No "file must exist": the proposed image is usually new. An existing
   // file is replaced without a question.
   request.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NONETWORKBUTTON;
-  if (!GetSaveFileNameA(&request)) return;
-
-  const CursorToken previous = showWaitCursor();
-  switch (kind) {
-    case kSaveViewBmp:
-      saveVTFasBmp(vtfPath, file);
-      break;
-    case kSaveViewMipBmp:
-      saveVTFmipsAsBmp(vtfPath, file);
-      break;
-    case kSaveViewTga:
-      saveVTFasTga(vtfPath, tgaNameFor(file));
-      break;
+  // The dialog may move the current directory, which is the working
+  // directory the main window lists and names files relative to.
+  const std::string workDir = currentDirectory();
+  if (GetSaveFileNameA(&request)) {
+    const CursorToken previous = showWaitCursor();
+    switch (kind) {
+      case kSaveViewBmp:
+        saveVTFasBmp(vtfPath, file);
+        break;
+      case kSaveViewMipBmp:
+        saveVTFmipsAsBmp(vtfPath, file);
+        break;
+      case kSaveViewTga:
+        saveVTFasTga(vtfPath, tgaNameFor(file));
+        break;
+    }
+    restoreCursor(previous);
   }
-  restoreCursor(previous);
-  // The dialog may have moved the current directory.
-  SetCurrentDirectoryA(theApp().workDir.c_str());
+  if (!workDir.empty()) SetCurrentDirectoryA(workDir.c_str());
 }
 
 }  // namespace tesk

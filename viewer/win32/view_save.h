@@ -15,8 +15,8 @@ enum : int {
 // Asks for a file name (proposing the texture's name with ".bmp") with the
 // view window as owner and writes the kind chosen; kind 3 writes the chosen
 // name with ".tga". Cancelling writes nothing. The export shows its own
-// message when the texture can no longer be read. The current directory is
-// workDir again afterwards.
+// message when the texture can no longer be read. The current directory (the
+// working directory) is what it was before, whatever the dialog did.
 void saveViewImage(HWND window, int viewIndex, int kind);
 
 }  // namespace tesk

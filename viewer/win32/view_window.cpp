@@ -1,5 +1,7 @@
 // The view windows: the table of open views, opening a view from the file
 // list's request, the view's menu commands, zoom, wheel stepping and closing.
+// What belongs to the main window (the file list's marks, the About box, the
+// help page) is asked of the view's owner with a message.
 #include "viewer/win32/view_window.h"
 
 #include <commctrl.h>
@@ -10,20 +12,14 @@
 
 #include "codec/vtf_read.h"
 #include "keyvalues/kv_tree.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
-#include "filelist/file_list.h"
-#include "shell/win32/about_box.h"
-#include "shell/win32/file_list_view.h"
-#include "shell/win32/main_window.h"
-#include "shell/win32/startup.h"
 #include "viewer/win32/view_render.h"
 #include "viewer/win32/view_save.h"
 #include "viewer/win32/vtf_flags_dialog.h"
 
 namespace tesk {
-
-int viewRequest = -1;
 
 namespace {
 
@@ -32,13 +28,11 @@ constexpr const char kRegistrationFailed[] = "View Window Registration Failed!";
 constexpr const char kTooMany[] = "can't open more\nimage windows!";
 constexpr const char kNotFound[] = "can't find image\nin folder!";
 
-// Set when the creation handler refused the window after saying why, so
-// openView shows no second message.
-bool refusalShown = false;
-
-LRESULT refuse(const char* text) {
+// The creation handler refuses the window after saying why, and marks the
+// request so openView shows no second message.
+LRESULT refuse(ViewRequest& request, const char* text) {
   showMessage(nullptr, text, kViewCaption, kMsgOk | kIconWarning);
-  refusalShown = true;
+  request.refused = true;
   return -1;
 }
 
@@ -62,26 +56,27 @@ void resizeClient(HWND window, int width, int height) {
   }
 }
 
-// Opening the view of viewRequest: a refusal returns -1, which destroys the
-// window before CreateWindowEx returns. The record is filled aside and
+// Opening the view the request names: a refusal returns -1, which destroys
+// the window before CreateWindowEx returns. The record is filled aside and
 // counted last, so a message box shown meanwhile never sees half a view.
 LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
   checkerTile();
+  // A window made without a request (not through openView) shows nothing.
+  ViewRequest unasked;
+  ViewRequest& viewRequest = create.lpCreateParams ? *static_cast<ViewRequest*>(create.lpCreateParams) : unasked;
   ViewTable& table = viewTable();
-  if (table.count >= kMaxViews) return refuse(kTooMany);
-  const FileList& list = fileListView().list;
-  const int request = viewRequest;
-  viewRequest = -1;
-  if (request < 0 || request >= list.imageCount()) return refuse(kNotFound);
+  if (table.count >= kMaxViews) return refuse(viewRequest, kTooMany);
+  if (viewRequest.fileIndex < 0) return refuse(viewRequest, kNotFound);
 
   ViewWindow view;
   view.window = window;
+  view.owner = viewRequest.owner;
   view.instance = create.hInstance;
-  view.fileIndex = request;
-  view.path = theApp().workDir + "\\" + list.images[static_cast<size_t>(request)].fileName;
+  view.fileIndex = viewRequest.fileIndex;
+  view.path = viewRequest.path;
 
   MipAtlas atlas;
-  if (loadVTF(view.path, atlas) != 0) return refuse(kNotFound);
+  if (loadVTF(view.path, atlas) != 0) return refuse(viewRequest, kNotFound);
   for (int i = 0; i < 16; ++i) view.header[i] = atlas.header[i];
   view.hasAlpha = atlas.alpha;
   if (!view.hasAlpha) {
@@ -89,7 +84,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
     EnableMenuItem(GetMenu(window), IDM_VIEW_TRANSPARENT, MF_BYCOMMAND | MF_GRAYED);
   }
   if (!buildViewBitmaps(view, atlas)) {
-    refusalShown = true;  // it said " no more mem"
+    viewRequest.refused = true;  // it said " no more mem"
     return -1;
   }
   atlas = MipAtlas{};
@@ -108,7 +103,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
   // the table.
   if (table.count >= kMaxViews) {
     deleteViewBitmaps(view);
-    return refuse(kTooMany);
+    return refuse(viewRequest, kTooMany);
   }
   table.views[table.count] = std::move(view);
   ++table.count;
@@ -133,12 +128,11 @@ void showOnly(HWND window, ViewWindow& view, int showImage, int transparent, UIN
 
 // The view's commands; false for ids the view does not know.
 bool onCommand(HWND window, int id) {
-  if (id == IDM_ABOUT) {
-    showAbout(window);
-    return true;
-  }
-  if (id == IDM_INTRODUCTION) {
-    openHelp(window);
+  if (id == IDM_ABOUT || id == IDM_INTRODUCTION) {
+    // The main window's About box and help page, shown over this view.
+    const int index = findView(window);
+    HWND owner = index >= 0 ? viewTable().views[index].owner : nullptr;
+    if (owner) SendMessageA(owner, kViewHelpMessage, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(window));
     return true;
   }
   const bool known =
@@ -167,9 +161,16 @@ bool onCommand(HWND window, int id) {
     case IDM_VIEW_CLOSE:
       closeViewWindow(window);
       break;
-    case IDM_VIEW_VTF_OPTIONS:
-      runVtfFlagsDialog(window, view.instance, index);
+    case IDM_VIEW_VTF_OPTIONS: {
+      VtfFlagsDialogData flags;
+      flags.fileName = fileNameOfPath(view.path);
+      flags.width = view.levels[0].width;
+      flags.height = view.levels[0].height;
+      flags.levelCount = view.levelCount;
+      flags.flags = view.header[kVtfFlagsWord];
+      runVtfFlagsDialog(window, view.instance, flags);
       break;
+    }
     case IDM_VIEW_SHOW_IMAGE:
       showOnly(window, view, 1, 0, IDM_VIEW_SHOW_IMAGE);
       updateViewStatus(index);
@@ -239,25 +240,20 @@ int registerViewClass(HINSTANCE instance) {
   return 1;
 }
 
-int openView(HINSTANCE instance) {
-  const FileList& list = fileListView().list;
-  std::string name;
-  int width = 0, height = 0;
-  if (viewRequest >= 0 && viewRequest < list.imageCount()) {
-    const ImageEntry& entry = list.images[static_cast<size_t>(viewRequest)];
-    name = entry.fileName;
-    width = entry.width;
-    height = entry.height;
-  }
-  const std::string title = " view image: \"" + name + "\"";
-  refusalShown = false;
-  HWND window = CreateWindowExA(WS_EX_APPWINDOW, kViewClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, width + 10, height + 10, nullptr, nullptr, instance, nullptr);
-  // The request is used up whatever became of it.
-  viewRequest = -1;
+int openView(HWND owner, const std::string& path, const ImageEntry& entry, int fileIndex) {
+  ViewRequest viewRequest;
+  viewRequest.owner = owner;
+  viewRequest.path = path;
+  viewRequest.fileIndex = fileIndex;
+  const std::string title = " view image: \"" + entry.fileName + "\"";
+  // The module of the owner holds the view's menu and dialogs.
+  HINSTANCE instance = owner ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE)) : nullptr;
+  if (!instance) instance = GetModuleHandleA(nullptr);
+  HWND window =
+      CreateWindowExA(WS_EX_APPWINDOW, kViewClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, entry.width + 10, entry.height + 10, nullptr, nullptr, instance, &viewRequest);
   if (!window) {
-    if (!refusalShown) showMessage(nullptr, kRegistrationFailed, "Error!", kMsgOk | kIconWarning);
-    refusalShown = false;
+    if (!viewRequest.refused) showMessage(nullptr, kRegistrationFailed, "Error!", kMsgOk | kIconWarning);
     return 0;
   }
   if (findView(window) < 0) {
@@ -296,11 +292,13 @@ void removeView(HWND window) {
   ViewTable& table = viewTable();
   deleteViewBitmaps(table.views[index]);
   const std::string path = table.views[index].path;
+  HWND owner = table.views[index].owner;
   for (int i = index; i + 1 < table.count; ++i) table.views[i] = std::move(table.views[i + 1]);
   table.views[table.count - 1] = ViewWindow{};
   --table.count;
   // Another view of the same file keeps it marked.
-  if (!isLocked(path)) unlockVTF(fileListView().list, path);
+  if (!isLocked(path) && owner && IsWindow(owner))
+    SendMessageA(owner, kViewClosedMessage, 0, reinterpret_cast<LPARAM>(path.c_str()));
 }
 
 void setZoom(int viewIndex, int percent) {

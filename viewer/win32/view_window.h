@@ -1,6 +1,7 @@
 // View windows: up to eight textures shown with their mip levels, zoom,
-// alpha and transparency. The main window opens them and asks them about
-// the files they show; the table is process-wide so tests can look at it.
+// alpha and transparency. The main window opens them, asks them about the
+// files they show and hears from them when they close; the table is
+// process-wide so tests can look at it.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "filelist/file_list_model.h"
 #include "viewer/view_levels.h"
 
 namespace tesk {
@@ -15,9 +17,23 @@ namespace tesk {
 inline constexpr char kViewClassName[] = "ViewImagetesk";
 constexpr int kMaxViews = 8;
 
-// The texture number a new view is to show; the view takes it and sets it
-// back to -1.
-extern int viewRequest;
+// Sent to the window that opened a view when the last view of a file
+// closes, so it can mark the file as no longer shown: lParam is the path
+// (a const char*, valid during the call).
+constexpr UINT kViewClosedMessage = WM_APP + 0x101;
+// Sent to the window that opened a view for the view's Help menu: wParam is
+// IDM_ABOUT or IDM_INTRODUCTION, lParam the view window, which owns what
+// they show.
+constexpr UINT kViewHelpMessage = WM_APP + 0x102;
+
+// The hand-over from the file list to a new view, its create parameter: the
+// texture it shows and the window it tells when it closes.
+struct ViewRequest {
+  HWND owner = nullptr;
+  std::string path;     // the texture file: its folder and name joined
+  int fileIndex = -1;   // the texture entry in the owner's list; below 0: none
+  bool refused = false;  // out: the view said why it did not open
+};
 
 // One mip level as device bitmaps; alpha is null for a texture without alpha.
 struct ViewLevel {
@@ -34,6 +50,7 @@ struct ViewWindow {
   int levelCount = 0;
   int currentLevel = 0;
   uint32_t header[16] = {};  // the file's VTF header when the view opened
+  HWND owner = nullptr;      // the window that opened it: told when it closes
   int fileIndex = -1;        // the texture entry the view was opened from
   int fitToWindow = 1;       // 1: the level is stretched over the client area
   int statusHeight = 0;
@@ -60,10 +77,11 @@ int findView(HWND window);
 // registered already counts as registered). 1, or 0 after a message.
 int registerViewClass(HINSTANCE instance);
 
-// Opens a view of the texture viewRequest names and consumes the request.
-// 1 when the window was made and counted, 0 otherwise (the reason was
-// shown, and no view was added).
-int openView(HINSTANCE instance);
+// Opens a view of the texture `entry` (number fileIndex of the owner's list)
+// whose file is `path`. The owner gets kViewClosedMessage when the view
+// closes and kViewHelpMessage for its Help menu. 1 when the window was made
+// and counted, 0 otherwise (the reason was shown, and no view was added).
+int openView(HWND owner, const std::string& path, const ImageEntry& entry, int fileIndex);
 
 // A view shows `path` (letter case ignored).
 bool isLocked(const std::string& path);
@@ -72,9 +90,10 @@ bool isLocked(const std::string& path);
 // view shows does nothing.
 void closeView(const std::string& path);
 
-// Forgets the view of `window`: deletes its bitmaps, tells the file list the
-// texture is no longer shown and closes the gap in the table. A window not in
-// the table is ignored. Does not destroy the window.
+// Forgets the view of `window`: deletes its bitmaps, tells its owner the
+// texture is no longer shown (unless another view shows it) and closes the
+// gap in the table. A window not in the table is ignored. Does not destroy
+// the window.
 void removeView(HWND window);
 
 // Checks the zoom's Size item, stores it and resizes the window so its

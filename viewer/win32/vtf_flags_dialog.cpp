@@ -5,52 +5,42 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/files.h"
 #include "resources/resource.h"
-#include "viewer/win32/view_window.h"
 
 namespace tesk {
-
-int vtfFlagsRequest = -1;
-
 namespace {
 
-// The flags word is the sixth 32-bit word of the header (offset 20).
-constexpr int kFlagsWord = 5;
 constexpr int kShownFlagBits = 25;
 
-void fill(HWND dialog, const ViewWindow& view) {
-  SetDlgItemTextA(dialog, IDC_VTF_NAME, ("Name: " + fileNameOfPath(view.path)).c_str());
+void fill(HWND dialog, const VtfFlagsDialogData& data) {
+  SetDlgItemTextA(dialog, IDC_VTF_NAME, ("Name: " + data.fileName).c_str());
   char text[64] = {};
-  std::snprintf(text, sizeof text, "Size: %dx%d", static_cast<int>(view.levels[0].width),
-                static_cast<int>(view.levels[0].height));
+  std::snprintf(text, sizeof text, "Size: %dx%d", static_cast<int>(data.width), static_cast<int>(data.height));
   SetDlgItemTextA(dialog, IDC_VTF_SIZE, text);
-  std::snprintf(text, sizeof text, "MIPs: %d", view.levelCount);
+  std::snprintf(text, sizeof text, "MIPs: %d", data.levelCount);
   SetDlgItemTextA(dialog, IDC_VTF_MIPS, text);
-  const uint32_t flags = view.header[kFlagsWord];
+  const uint32_t flags = data.flags;
   for (int i = 0; i < kShownFlagBits; ++i)
     CheckDlgButton(dialog, IDC_VTF_FLAG_FIRST + i, (flags >> i) & 1 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 }  // namespace
 
-INT_PTR runVtfFlagsDialog(HWND owner, HINSTANCE instance, int viewIndex) {
-  vtfFlagsRequest = viewIndex;
-  const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_VTF_FLAGS), owner, vtfFlagsProc, 0);
-  vtfFlagsRequest = -1;
-  return result;
+INT_PTR runVtfFlagsDialog(HWND owner, HINSTANCE instance, const VtfFlagsDialogData& data) {
+  return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_VTF_FLAGS), owner, vtfFlagsProc,
+                         reinterpret_cast<LPARAM>(&data));
 }
 
-INT_PTR CALLBACK vtfFlagsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK vtfFlagsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      const int index = vtfFlagsRequest;
-      vtfFlagsRequest = -1;
-      if (index < 0 || index >= viewTable().count) {
+      const auto* data = reinterpret_cast<const VtfFlagsDialogData*>(lParam);
+      if (!data) {
         EndDialog(dialog, 0);
         return TRUE;
       }
-      fill(dialog, viewTable().views[index]);
+      // Everything is shown at once; nothing of it is needed later.
+      fill(dialog, *data);
       return TRUE;
     }
     case WM_COMMAND: {

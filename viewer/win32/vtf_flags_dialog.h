@@ -4,17 +4,30 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
+
 namespace tesk {
 
-// The view whose flags the next dialog shows; the dialog takes it and sets
-// it back to -1.
-extern int vtfFlagsRequest;
+// The flags word is the sixth 32-bit word of a VTF header (offset 20).
+constexpr int kVtfFlagsWord = 5;
 
-// Runs the dialog modally over the view window for view `viewIndex`.
-// Returns 1 for "&OK" or the close box, 0 for "&Cancel". The boxes toggle,
-// but the dialog only shows: neither button changes the view or the file.
-INT_PTR runVtfFlagsDialog(HWND owner, HINSTANCE instance, int viewIndex);
+// What the dialog shows, handed in through the lParam of DialogBoxParam.
+struct VtfFlagsDialogData {
+  std::string fileName;  // the texture's file name, after "Name: "
+  int32_t width = 0;     // level 0
+  int32_t height = 0;
+  int levelCount = 0;
+  uint32_t flags = 0;  // the header's flags word when the view opened
+};
 
+// Runs the dialog modally over the view window `owner`. Returns 1 for
+// "&OK" or the close box, 0 for "&Cancel". The boxes toggle, but the dialog
+// only shows: neither button changes the view or the file.
+INT_PTR runVtfFlagsDialog(HWND owner, HINSTANCE instance, const VtfFlagsDialogData& data);
+
+// lParam of the start message: the VtfFlagsDialogData; without it the
+// dialog ends at once with 0.
 INT_PTR CALLBACK vtfFlagsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace tesk
