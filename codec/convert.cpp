@@ -6,6 +6,7 @@
 #include "codec/vtf_file.h"
 #include "codec/vtf_format.h"
 #include "imagefiles/read_image.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/platform.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "imagefiles/rgb_image.h"
+#include "platform/byte_order.h"
 
 namespace tesk {
 namespace {

@@ -7,6 +7,7 @@
 #include "codec/dxt_decode.h"
 #include "codec/vtf_file.h"
 #include "imagefiles/rgb_image.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 

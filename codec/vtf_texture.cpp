@@ -9,15 +9,14 @@
 #include <cstring>
 
 #include "codec/vtf_pixel_formats.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
 
 namespace tesk {
 namespace {
 
-uint32_t read32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint32_t read16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t read32(const uint8_t* p) { return readLE32(p); }
+uint32_t read16(const uint8_t* p) { return readLE16(p); }
 float readFloat(const uint8_t* p) {
   const uint32_t bits = read32(p);
   float value;

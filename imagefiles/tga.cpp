@@ -8,6 +8,7 @@
 #include "imagefiles/pixel_rows.h"
 #include "imagefiles/read_reasons.h"
 #include "imagefiles/rgb_image.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
 
 namespace tesk {

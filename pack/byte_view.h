@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/byte_order.h"
+
 namespace tesk {
 
 struct ByteView {
@@ -19,11 +21,8 @@ struct ByteView {
   ByteView part(uint64_t offset, uint64_t count) const {
     return ByteView{data + offset, static_cast<size_t>(count)};
   }
-  uint16_t u16(uint64_t at) const { return static_cast<uint16_t>(data[at] | data[at + 1] << 8); }
-  uint32_t u32(uint64_t at) const {
-    return static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
-           static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
-  }
+  uint16_t u16(uint64_t at) const { return readLE16(data + at); }
+  uint32_t u32(uint64_t at) const { return readLE32(data + at); }
   int32_t i32(uint64_t at) const { return static_cast<int32_t>(u32(at)); }
 
   // The zero-terminated text at `offset`, or nothing when the offset lies

@@ -22,6 +22,7 @@
 #include "imagefiles/bmp.h"
 #include "imagefiles/rgb_image.h"
 #include "imagefiles/tga.h"
+#include "platform/byte_order.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
