@@ -6,6 +6,8 @@
 
 #include "codec/dxt_decode.h"
 #include "codec/vtf_file.h"
+#include "codec/vtf_texture.h"
+#include "codec/vtf_thumbnail.h"
 #include "imagefiles/rgb_image.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
@@ -165,6 +167,27 @@ std::optional<VtfPreview> loadVTFpreviewMemory(const uint8_t* data, size_t size,
   return preview;
 }
 
+std::optional<VtfPreview> previewOfAnyTexture(const uint8_t* data, size_t size, std::string* why) {
+  const std::optional<VtfTexture> texture = parseVtfTexture(data, size, why);
+  if (!texture) return std::nullopt;
+  const std::optional<VtfRgbaImage> image = vtfThumbnail(data, size, 64, why);
+  if (!image) return std::nullopt;
+  VtfPreview preview;
+  preview.width = static_cast<int32_t>(texture->width);
+  preview.height = static_cast<int32_t>(texture->height);
+  preview.alpha = texture->hasAlpha ? 1 : 0;
+  preview.pixels.assign(64 * 64 * 4, 128);
+  for (uint32_t y = 0; y < image->height; ++y)
+    for (uint32_t x = 0; x < image->width; ++x) {
+      const uint8_t* in = &image->rgba[(static_cast<size_t>(y) * image->width + x) * 4];
+      uint8_t* out = &preview.pixels[(static_cast<size_t>(y) * 64 + x) * 4];
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+    }
+  return preview;
+}
+
 std::optional<VtfPreview> loadVTFpreview(const std::string& path, VtfError* error) {
   // The list previews every texture of a folder: only the start of each file
   // is read, and its length tells whether it holds all its levels.
@@ -177,7 +200,19 @@ std::optional<VtfPreview> loadVTFpreview(const std::string& path, VtfError* erro
     if (error) *error = found;
     return std::nullopt;
   }
-  return loadVTFpreviewMemory(start->data(), start->size(), *length, error);
+  VtfError refused;
+  if (std::optional<VtfPreview> preview = loadVTFpreviewMemory(start->data(), start->size(), *length, &refused))
+    return preview;
+  // Textures of other versions, formats, frame counts and chains: the reader
+  // of every texture shows them as they are, or the refusal stands.
+  if (refused.kind == VtfError::Header) {
+    if (const auto whole = readWholeFile(path, kVtfTextureMaxFileSize)) {
+      if (std::optional<VtfPreview> preview = previewOfAnyTexture(whole->data(), whole->size(), nullptr))
+        return preview;
+    }
+  }
+  if (error) *error = refused;
+  return std::nullopt;
 }
 
 }  // namespace tesk

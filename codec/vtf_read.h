@@ -83,6 +83,12 @@ std::optional<VtfPreview> loadVTFpreview(const std::string& path, VtfError* erro
 std::optional<VtfPreview> loadVTFpreviewMemory(const uint8_t* data, size_t size, uint64_t fileSize,
                                                VtfError* error = nullptr);
 
+// The preview of a texture of any version and format the texture reader
+// takes (its first frame, face and slice), the same 64x64 layout; nothing,
+// with the reason in `why`, for a file it refuses. loadVTFpreview turns to it
+// for files that are not of the one layout above.
+std::optional<VtfPreview> previewOfAnyTexture(const uint8_t* data, size_t size, std::string* why = nullptr);
+
 // Enough of the start of any file the readers take for its preview: the
 // header, the largest low-resolution image (255 x 255) and every level up to
 // 64 x 64 with alpha blocks.

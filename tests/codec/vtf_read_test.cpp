@@ -20,6 +20,7 @@
 #include "codec/vtf_file.h"
 #include "codec/vtf_format.h"
 #include "codec/vtf_read.h"
+#include "codec/vtf_texture.h"
 #include "imagefiles/bmp.h"
 #include "imagefiles/rgb_image.h"
 #include "imagefiles/tga.h"
@@ -323,7 +324,9 @@ void expectRefusedEverywhere(const std::vector<uint8_t>& file, VtfError::Kind ki
   expectOneWarning(recorder, message);
   EXPECT_EQ(atlas.stride, 77);
   EXPECT_EQ(std::vector<uint8_t>(atlas.pixels.begin(), atlas.pixels.end()), (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_FALSE(loadVTFpreview(dir.path("t.vtf")).has_value());
+  // The list's preview shows what the reader of every texture takes, and
+  // nothing else; either way without a message.
+  EXPECT_EQ(loadVTFpreview(dir.path("t.vtf")).has_value(), parseVtfTexture(file.data(), file.size()).has_value());
   EXPECT_EQ(recorder.messages().size(), 1u);
 }
 
@@ -732,9 +735,11 @@ TEST(VtfCorpus, EveryFileIsReadWholeOrRefusedWithItsReason) {
       }
     }
 
-    // The preview and the exports share the check with loadVTF.
+    // The exports share the check with loadVTF; the preview shows every
+    // texture the reader of every version takes.
     const auto preview = loadVTFpreview(path);
-    EXPECT_EQ(preview.has_value(), reads);
+    const std::vector<uint8_t> bytes = test::readFile(path);
+    EXPECT_EQ(preview.has_value(), reads || parseVtfTexture(bytes.data(), bytes.size()).has_value());
     if (preview) {
       EXPECT_EQ(preview->width, e.width);
       EXPECT_EQ(preview->height, e.height);
