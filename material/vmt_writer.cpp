@@ -75,7 +75,7 @@ void writeNewFile(const std::string& name, const MaterialSettings& settings, Fil
   const std::string path = vmtPath(place, name);
   FileError error;
   if (!writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}}, &error)) {
-    notSaved(path, "can't write the material file: " + describeFileError(error));
+    notSaved(path, "can't write the file: " + describeFileError(error));
     return;
   }
 
@@ -115,7 +115,7 @@ void updateFile(int index, const std::string& name, const MaterialSettings& sett
   trace("write mat file out");
   std::string why;
   if (!writeVMTUpdate(path, work, &why)) {
-    notSaved(path, "can't write the material file: " + why);
+    notSaved(path, why);
     return;
   }
 
@@ -281,7 +281,7 @@ bool writeVMTUpdate(const std::string& path, const KvTree& edited, std::string* 
   }
   FileError error;
   if (!writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}}, &error)) {
-    if (why) *why = describeFileError(error);
+    if (why) *why = "can't write the file: " + describeFileError(error);
     return false;
   }
   return true;

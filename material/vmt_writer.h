@@ -43,7 +43,7 @@ std::string updatedVMTText(const KvTree& edited);
 
 // Writes updatedVMTText to `path` in one write, through a temporary file.
 // Nothing is written when that text would not read back. False on failure,
-// with the cause in `why` ("No space left on device" ...).
+// with the cause in `why` ("can't write the file: No space left on device").
 bool writeVMTUpdate(const std::string& path, const KvTree& edited, std::string* why = nullptr);
 
 // Writes the VMT named after the base texture. A new material (materialIndex

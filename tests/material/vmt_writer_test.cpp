@@ -281,7 +281,7 @@ TEST(VmtWriterNewFile, ListingRules) {
     saveMaterial(-1, base(), f.files, f.place);
     EXPECT_TRUE(f.files.materials.empty());
     ASSERT_EQ(recorder.messages().size(), 1u);
-    const std::string lead = f.dir.path("missing") + kSep + "brick.vmt:\ncan't write the material file: ";
+    const std::string lead = f.dir.path("missing") + kSep + "brick.vmt:\ncan't write the file: ";
     EXPECT_EQ(recorder.messages()[0].text.substr(0, lead.size()), lead);
     EXPECT_GT(recorder.messages()[0].text.size(), lead.size());
     EXPECT_EQ(recorder.messages()[0].caption, " tesk");
@@ -444,7 +444,7 @@ TEST(VmtWriterUpdate, MendedFaults) {
     test::MessageRecorder recorder;
     saveMaterial(0, s, f.files, f.place);
     ASSERT_EQ(recorder.messages().size(), 1u);
-    EXPECT_NE(recorder.messages()[0].text.find("brick.vmt:\ncan't write the material file: "), std::string::npos);
+    EXPECT_NE(recorder.messages()[0].text.find("brick.vmt:\ncan't write the file: "), std::string::npos);
     const MaterialEntry& entry = f.files.materials[0];
     EXPECT_EQ(entry.tree.root->key, "Water");
     EXPECT_EQ(entry.tree.text, water);
