@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -127,6 +128,37 @@ TEST(CliVmt, SetAndRemoveChangeOnlyTheirEntry) {
     EXPECT_EQ(silent.out, "");
     EXPECT_EQ(test::readFile(path), bytes);
   }
+}
+
+// What the tool says agrees with the file: an edit is one write, so when a
+// write fails the file is as it was, and when it is said done it is done.
+// (The edit and the blank-line removal were two writes; a failed second one
+// was reported as "unchanged" over a file already edited.)
+TEST(CliVmt, AFailedWriteLeavesTheFileAsItWasAndSaysSo) {
+  test::TempDir dir;
+  const std::string path = dir.path("wall.vmt");
+  std::string options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  // The sanitizer runtime must come first among the libraries; a preloaded one may precede it here.
+  setenv("ASAN_OPTIONS", (options + (options.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+  setenv("LD_PRELOAD", TESK_FAIL_RENAME, 1);
+  for (const char* at : {"1", "2"}) {
+    SCOPED_TRACE(std::string("rename ") + at + " fails");
+    setenv("TESK_FAIL_RENAME_AT", at, 1);
+    const CliRun run = runVmtOnMaterial(path, {"remove", "", "$surfaceprop"});
+    const bool edited = test::textOf(path).find("$surfaceprop") == std::string::npos;
+    if (std::string(at) == "1") {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err,
+                "tesk-cli: " + path + ": can't write the file: No space left on device; the file is unchanged\n");
+      EXPECT_FALSE(edited);
+    } else {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(edited);
+    }
+  }
+  unsetenv("TESK_FAIL_RENAME_AT");
+  unsetenv("LD_PRELOAD");
+  options.empty() ? unsetenv("ASAN_OPTIONS") : setenv("ASAN_OPTIONS", options.c_str(), 1);
 }
 
 // The file is changed in place of the file a link names, and keeps its mode.
