@@ -9,7 +9,8 @@
 #include "cli/cli.h"
 #include "material/content_list.h"
 #include "material/material_paths.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -63,29 +64,18 @@ int runContentList(const std::vector<std::string>& args) {
   }
 
   const std::string workDir = workDirOf(dir);
-  // A material that doesn't parse shows the parser's message; it is printed
-  // at once and the file is named again when it is left out.
-  std::vector<std::string> messages;
-  const MessageHook previous = setMessageHook([&messages](const Message& message) {
-    messages.push_back(message.text);
-    return (message.style & 0x0F) == kMsgYesNo ? kAnswerNo : kAnswerOk;
-  });
   bool allListed = true;
-  const auto files = listContentFiles(workDir, [&](const std::string& name) {
-    allListed = false;
-    std::string why = "can't read texture";
-    if (!messages.empty()) {
-      why = messages.back();
-      const size_t lineBreak = why.rfind('\n');  // after "<path>:"
-      if (lineBreak != std::string::npos) why = why.substr(lineBreak + 1);
-    }
-    messages.clear();
-    std::fprintf(stderr, "tesk-cli: %s: %s; left out of the content list\n", joinPath(workDir, name).c_str(),
-                 why.c_str());
-  });
-  setMessageHook(previous);
+  std::string why;
+  const auto files = listContentFiles(
+      workDir,
+      [&](const std::string& name, const std::string& reason) {
+        allListed = false;
+        std::fprintf(stderr, "tesk-cli: %s: %s; left out of the content list\n", joinPath(workDir, name).c_str(),
+                     reason.c_str());
+      },
+      &why);
   if (!files) {
-    std::fprintf(stderr, "tesk-cli: %s: can't list the folder\n", dir.c_str());
+    std::fprintf(stderr, "tesk-cli: %s: can't list the folder: %s\n", dir.c_str(), why.c_str());
     return kExitFailed;
   }
   if (files->materials.size() == kMaxListedFiles || files->textures.size() == kMaxListedFiles)
@@ -102,9 +92,13 @@ int runContentList(const std::vector<std::string>& args) {
       std::fprintf(stderr, "tesk-cli: can't write the content list to standard output\n");
       return kExitFailed;
     }
-  } else if (!writeContentList(output, *files, workDir, localPath)) {
-    std::fprintf(stderr, "tesk-cli: %s: can't write the content list\n", output.c_str());
-    return kExitFailed;
+  } else {
+    FileError error;
+    if (!writeContentList(output, *files, workDir, localPath, &error)) {
+      std::fprintf(stderr, "tesk-cli: %s: can't write the content list: %s\n", output.c_str(),
+                   describeFileError(error).c_str());
+      return kExitFailed;
+    }
   }
   return allListed ? kExitOk : kExitFailed;
 }

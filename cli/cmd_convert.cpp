@@ -2,6 +2,7 @@
 // program converts dropped images. tesk-cli alpha: an image's brightness as
 // a texture's alpha channel.
 #include <atomic>
+#include <filesystem>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "codec/convert.h"
 #include "codec/vtf_read.h"
 #include "imagefiles/read_image.h"
+#include "platform/paths.h"
 #include "shell/conversion_rules.h"
 
 #ifdef _WIN32
@@ -33,6 +35,7 @@ struct ConvertOptions {
   enum class Scale { None, Fixed, Nearest } scale = Scale::None;
   int32_t scaleWidth = 0, scaleHeight = 0;
   unsigned jobs = 0;
+  bool quiet = false;
 };
 
 bool parseSize(const std::string& text, int32_t& width, int32_t& height) {
@@ -61,6 +64,8 @@ bool parseConvert(const std::vector<std::string>& args, ConvertOptions& options)
       options.outputDir = *dir;
     } else if (arg == "--normal") {
       options.normal = true;
+    } else if (arg == "-q") {
+      options.quiet = true;
     } else if (arg == "--scale") {
       const std::string* size = value("WxH or 'nearest'");
       if (!size) return false;
@@ -102,6 +107,24 @@ struct Outcome {
   std::string message;  // why it failed
 };
 
+// The output folder, made with its parents when it is missing. False after
+// saying why it can't be used.
+bool prepareOutputDir(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::is_directory(fs::path(dir), error)) return true;
+  if (fs::exists(fs::path(dir), error)) {
+    std::fprintf(stderr, "tesk-cli: %s: not a folder\n", dir.c_str());
+    return false;
+  }
+  fs::create_directories(fs::path(dir), error);
+  if (error) {
+    std::fprintf(stderr, "tesk-cli: %s: can't make the folder: %s\n", dir.c_str(), error.message().c_str());
+    return false;
+  }
+  return true;
+}
+
 Outcome convertOne(const ConvertOptions& options, const std::string& image) {
   const std::string texture = textureNameForImage(image);
   const int normal = options.normal || isNormalMapName(texture) ? 1 : 0;
@@ -128,7 +151,7 @@ Outcome convertOne(const ConvertOptions& options, const std::string& image) {
     case kConvertUnreadable:
       return {false, "can't read image: " + why};
     case kConvertWriteFailed:
-      return {false, "can't write " + texture + " in " + options.outputDir};
+      return {false, "can't write " + joinPath(options.outputDir, texture) + ": " + why};
   }
   return {false, "ERROR " + std::to_string(result)};
 }
@@ -138,6 +161,7 @@ Outcome convertOne(const ConvertOptions& options, const std::string& image) {
 int runConvert(const std::vector<std::string>& args) {
   ConvertOptions options;
   if (!parseConvert(args, options)) return kExitUsage;
+  if (!prepareOutputDir(options.outputDir)) return kExitFailed;
 
   // Two images that make the same texture would race for one file: the
   // first one named wins and the others are reported.
@@ -185,14 +209,24 @@ int runConvert(const std::vector<std::string>& args) {
       ++failed;
       std::fprintf(stderr, "tesk-cli: %s: %s\n", options.images[i].c_str(), outcomes[i].message.c_str());
     }
-  std::printf("converted %zu of %zu image%s", outcomes.size() - failed, outcomes.size(),
-              outcomes.size() == 1 ? "" : "s");
-  if (failed) std::printf(", %zu failed", failed);
-  std::printf("\n");
+  if (!options.quiet) {
+    std::printf("converted %zu of %zu image%s", outcomes.size() - failed, outcomes.size(),
+                outcomes.size() == 1 ? "" : "s");
+    if (failed) std::printf(", %zu failed", failed);
+    std::printf("\n");
+  }
   return failed ? kExitFailed : kExitOk;
 }
 
-int runAlpha(const std::vector<std::string>& args) {
+int runAlpha(const std::vector<std::string>& options) {
+  std::vector<std::string> args;
+  bool quiet = false;
+  for (const std::string& arg : options) {
+    if (arg == "-q")
+      quiet = true;
+    else
+      args.push_back(arg);
+  }
   if (args.size() != 2 || args[0].empty() || args[0][0] == '-' || args[1].empty() || args[1][0] == '-') {
     usageError("alpha needs a VTF texture and an image");
     return kExitUsage;
@@ -219,6 +253,7 @@ int runAlpha(const std::vector<std::string>& args) {
     if (!reporter.flush()) reporter.error("sides are not powers of two from 4 to 2048");
     return kExitFailed;
   }
+  if (!quiet) std::printf("%s: alpha channel from %s (now DXT5)\n", texture.c_str(), image.c_str());
   return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 // tesk-cli vmt: check VMT files, and set or remove one entry of a material the
-// way the Material dialog's update does: edit the tree, rewrite, drop blank
-// lines, read back. Everything else in the file is kept as it was.
+// way the Material dialog's update does: edit a fresh parse of the file,
+// build the new text in memory, check it reads back, write it once.
+// Everything else in the file is kept as it was.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,27 +11,30 @@
 #include "keyvalues/kv_edit.h"
 #include "keyvalues/kv_parser.h"
 #include "keyvalues/kv_rewriter.h"
-#include "platform/files.h"
+#include "material/vmt_writer.h"
 
 namespace tesk::cli {
 namespace {
+
+void fileError(const std::string& path, const std::string& text) {
+  std::fprintf(stderr, "tesk-cli: %s: %s\n", path.c_str(), text.c_str());
+}
 
 int runCheck(const std::vector<std::string>& files) {
   if (files.empty()) {
     usageError("vmt check needs at least one file");
     return kExitUsage;
   }
-  FileReporter reporter;
   int status = kExitOk;
   for (const std::string& path : files) {
-    reporter.begin(path);
     KvTree tree;
-    if (readVMT(path, tree)) {
+    VmtReadError error;
+    if (loadVMT(path, tree, &error)) {
       std::printf("%s: ok\n", path.c_str());
       continue;
     }
     status = kExitFailed;
-    if (!reporter.flush()) reporter.error("can't read the file (missing or empty)");
+    fileError(path, describeVmtReadError(error));
   }
   return status;
 }
@@ -38,40 +42,48 @@ int runCheck(const std::vector<std::string>& files) {
 // A text a quoted VMT string can hold: no double quote and no line break.
 bool quotable(const std::string& text) { return text.find_first_of("\"\r\n") == std::string::npos; }
 
-// Edits one file: `edit` changes the tree and returns an error text or "".
+// Takes -q out of the arguments; true when it was there.
+bool takeQuiet(std::vector<std::string>& args) {
+  bool quiet = false;
+  for (auto it = args.begin(); it != args.end();)
+    if (*it == "-q") {
+      quiet = true;
+      it = args.erase(it);
+    } else {
+      ++it;
+    }
+  return quiet;
+}
+
+// Edits one file: `edit` changes the root and returns an error text or "",
+// and fills `done`, the line that says what it did.
 template <typename Edit>
-int editFile(const std::string& path, Edit edit) {
-  FileReporter reporter;
-  reporter.begin(path);
+int editFile(const std::string& path, bool quiet, Edit edit) {
   KvTree tree;
-  if (!readVMT(path, tree)) {
-    if (!reporter.flush()) reporter.error("can't read the file (missing or empty)");
+  VmtReadError unread;
+  if (!loadVMT(path, tree, &unread)) {
+    fileError(path, describeVmtReadError(unread));
     return kExitFailed;
   }
-  const std::string original = tree.text;
-  const std::string problem = edit(*tree.root);
+  std::string done;
+  const std::string problem = edit(*tree.root, done);
   if (!problem.empty()) {
-    reporter.error(problem);
+    fileError(path, problem);
     return kExitFailed;
   }
-  if (!rewriteVMT(path, tree) || !stripBlankLines(path)) {
-    reporter.error("can't write the file; it is unchanged");
+  std::string why;
+  if (!writeVMTUpdate(path, tree, &why)) {
+    fileError(path, why + "; the file is unchanged");
     return kExitFailed;
   }
-  KvTree reread;
-  if (!readVMT(path, reread)) {
-    // The edit made a file that does not parse: put the old text back.
-    const bool restored = writeFileReplacing(
-        path, {{reinterpret_cast<const uint8_t*>(original.data()), original.size()}});
-    reporter.flush();
-    reporter.error(restored ? "the edited file did not read back; the old file is restored"
-                            : "the edited file did not read back, and the old one could not be restored");
-    return kExitFailed;
-  }
+  if (!quiet) std::printf("%s: %s\n", path.c_str(), done.c_str());
   return kExitOk;
 }
 
-int runSet(const std::vector<std::string>& args) {
+std::string blockRefused(const std::string& key) { return "'" + key + "' is a block, not a value"; }
+
+int runSet(std::vector<std::string> args) {
+  const bool quiet = takeQuiet(args);
   std::vector<std::string> rest;
   bool number = false;
   for (const std::string& arg : args) {
@@ -86,31 +98,35 @@ int runSet(const std::vector<std::string>& args) {
   }
   const std::string& key = rest[1];
   const std::string& value = rest[2];
-  return editFile(rest[0], [&](KvNode& root) -> std::string {
+  return editFile(rest[0], quiet, [&](KvNode& root, std::string& done) -> std::string {
     if (key.empty() || !quotable(key)) return "a key must not be empty nor hold a double quote or a line break";
     if (number) {
       double parsed = 0;
       char extra = 0;
       if (std::sscanf(value.c_str(), "%lf%c", &parsed, &extra) != 1 || !std::isfinite(parsed))
         return "'" + value + "' is not a number";
-      setKeyNumber(root, key, parsed);
+      if (!setKeyNumber(root, key, parsed)) return blockRefused(key);
+      done = "set " + key + " to " + formatKvNumber(parsed);
     } else {
       if (!quotable(value)) return "a value must not hold a double quote or a line break (a VMT file can't keep it)";
-      setKeyString(root, key, value);
+      if (!setKeyString(root, key, value)) return blockRefused(key);
+      done = "set " + key + " to " + value;
     }
     return "";
   });
 }
 
-int runRemove(const std::vector<std::string>& args) {
+int runRemove(std::vector<std::string> args) {
+  const bool quiet = takeQuiet(args);
   if (args.size() != 2) {
     usageError("vmt remove needs a file and a key");
     return kExitUsage;
   }
   const std::string& key = args[1];
-  return editFile(args[0], [&](KvNode& root) -> std::string {
+  return editFile(args[0], quiet, [&](KvNode& root, std::string& done) -> std::string {
     if (!hasKey(root.children.get(), key)) return "no entry '" + key + "'";
     removeKey(root, key);
+    done = "removed " + key;
     return "";
   });
 }

@@ -1,4 +1,5 @@
 // tesk-cli: the command-line face of tesk's core.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,71 +11,115 @@
 namespace tesk::cli {
 namespace {
 
-const char kHelp[] =
-    "usage: tesk-cli COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Commands:\n"
-    "  info FILE.vtf...\n"
-    "      Show each texture's version, size, format (DXT1/DXT5), flags by name,\n"
-    "      reflectivity, low-resolution image and a table of its mip levels.\n"
-    "\n"
-    "  export FILE.vtf OUT.bmp|OUT.tga [--mips]\n"
-    "      Save the largest mip level as a 24-bit BMP file, or as a TGA file with\n"
-    "      the texture's alpha channel (32-bit when the texture has alpha). With\n"
-    "      --mips (BMP only) save every level side by side, with the alpha view\n"
-    "      below for textures with alpha. An existing OUT file is replaced.\n"
-    "\n"
-    "  convert IMAGE... [-o DIR] [--scale WxH | --scale nearest] [--normal] [-j N]\n"
-    "      Make one VTF texture per BMP or TGA image, named as the image with\n"
-    "      .vtf for its ending, in DIR (default: the current folder): DXT1, or\n"
-    "      DXT5 when the image has alpha, with every mip level. Sides must be\n"
-    "      powers of two from 4 to 2048; --scale WxH scales other images to\n"
-    "      WxH, --scale nearest to the nearest powers of two. --normal makes\n"
-    "      normal maps; so does a texture name ending in _normal.vtf. Images\n"
-    "      convert on N cores at once (default: all). An existing texture is\n"
-    "      replaced. A failed image does not stop the others.\n"
-    "\n"
-    "  alpha TEXTURE.vtf IMAGE\n"
-    "      Give the texture an alpha channel from the image's brightness (the\n"
-    "      image is scaled to the texture's size when they differ). The texture\n"
-    "      becomes DXT5; its colour is kept. Only textures as tesk writes them\n"
-    "      (VTF 7.1, one frame, full mip chain) are changed.\n"
-    "\n"
-    "  vmt check FILE...\n"
-    "      Parse each VMT file; a file with a syntax error is reported with its\n"
-    "      line.\n"
-    "\n"
-    "  vmt set FILE KEY VALUE [--number]\n"
-    "  vmt remove FILE KEY\n"
-    "      Set (or add) or remove one entry of the material's root block, as the\n"
-    "      Material dialog updates a material: everything else in the file stays\n"
-    "      as it was. --number writes the value as a number. A value can't hold\n"
-    "      a double quote or a line break.\n"
-    "\n"
-    "  contentlist DIR [-o FILE]\n"
-    "      Write the content list for bspzip of the folder's materials (.vmt)\n"
-    "      and textures (.vtf), as the desktop program writes it: two lines per\n"
-    "      file, its name in the game's archive (materials\\ and the folder's\n"
-    "      path below a folder named materials) and its path on disk; materials\n"
-    "      first, each kind sorted by name ignoring case, at most 200 of each.\n"
-    "      Lines end in CR LF. Without -o the list goes to standard output; an\n"
-    "      existing FILE is replaced. Materials that don't parse and unreadable\n"
-    "      textures are left out, named on standard error, and the exit status\n"
-    "      is 1.\n"
-    "\n"
-    "  thumbnail FILE.vtf OUT.png [--size N]\n"
-    "      Save the texture's picture as a PNG of at most N pixels a side\n"
-    "      (default 256): the largest mip level that fits, scaled down when\n"
-    "      none does; alpha and aspect kept. File managers call this to show\n"
-    "      VTF thumbnails. Reads VTF 7.0 to 7.5 in every common format.\n"
-    "\n"
-    "  help, --help, -h\n"
-    "      Show this text.\n"
-    "\n"
+// One entry per command: how it is called (one line per form) and what it
+// does. The whole help text and each command's own are made from these.
+struct CommandHelp {
+  const char* name;
+  const char* subcommand;  // for vmt: check, set or remove; "" for the others
+  const char* usage;
+  const char* text;
+};
+
+const CommandHelp kCommands[] = {
+    {"info", "", "info FILE.vtf...",
+     "      Show each texture's version, size, format (DXT1/DXT5), flags by name,\n"
+     "      reflectivity, low-resolution image and a table of its mip levels.\n"},
+    {"export", "", "export FILE.vtf OUT.bmp|OUT.tga [--mips]",
+     "      Save the largest mip level as a 24-bit BMP file, or as a TGA file with\n"
+     "      the texture's alpha channel (32-bit when the texture has alpha). With\n"
+     "      --mips (BMP only) save every level side by side, with the alpha view\n"
+     "      below for textures with alpha. An existing OUT file is replaced.\n"},
+    {"convert", "", "convert IMAGE... [-o DIR] [--scale WxH | --scale nearest] [--normal] [-j N] [-q]",
+     "      Make one VTF texture per BMP or TGA image, named as the image with\n"
+     "      its extension replaced by .vtf (brick.bmp and brick both give\n"
+     "      brick.vtf), in DIR (default: the current folder; made when missing):\n"
+     "      DXT1, or DXT5 when the image has alpha, with every mip level. Sides\n"
+     "      must be powers of two from 4 to 2048; --scale WxH scales other images\n"
+     "      to WxH, --scale nearest to the nearest powers of two. --normal makes\n"
+     "      normal maps; so does a texture name ending in _normal.vtf. Images\n"
+     "      convert on N cores at once (default: all). An existing texture is\n"
+     "      replaced. A failed image does not stop the others. A summary line\n"
+     "      follows, unless -q is given.\n"},
+    {"alpha", "", "alpha TEXTURE.vtf IMAGE [-q]",
+     "      Give the texture an alpha channel from the image's brightness (the\n"
+     "      image is scaled to the texture's size when they differ). The texture\n"
+     "      becomes DXT5; its colour is kept. Only textures as tesk writes them\n"
+     "      (VTF 7.1, one frame, full mip chain) are changed. Says what it did\n"
+     "      in one line, unless -q is given.\n"},
+    {"vmt", "check", "vmt check FILE...",
+     "      Parse each VMT file; a file with a syntax error is reported with its\n"
+     "      line and what was expected there.\n"},
+    {"vmt", "set", "vmt set FILE KEY VALUE [--number] [-q]\nvmt remove FILE KEY [-q]",
+     "      Set (or add) or remove one entry of the material's root block, as the\n"
+     "      Material dialog updates a material: everything else in the file stays\n"
+     "      as it was. --number writes the value as a number. A value can't hold\n"
+     "      a double quote or a line break, nor take the place of a block. Says\n"
+     "      what it did in one line, unless -q is given.\n"},
+    {"contentlist", "", "contentlist DIR [-o FILE]",
+     "      Write the content list for bspzip of the folder's materials (.vmt)\n"
+     "      and textures (.vtf), as the desktop program writes it: two lines per\n"
+     "      file, its name in the game's archive (materials\\ and the folder's\n"
+     "      path below a folder named materials) and its path on disk; materials\n"
+     "      first, each kind sorted by name ignoring case, at most 200 of each.\n"
+     "      Lines end in CR LF. Without -o the list goes to standard output; an\n"
+     "      existing FILE is replaced. Materials that don't parse and unreadable\n"
+     "      textures are left out, named on standard error, and the exit status\n"
+     "      is 1.\n"},
+    {"thumbnail", "", "thumbnail FILE.vtf OUT.png [--size N]",
+     "      Save the texture's picture as a PNG of at most N pixels a side\n"
+     "      (default 256): the largest mip level that fits, scaled down when\n"
+     "      none does; alpha and aspect kept. File managers call this to show\n"
+     "      VTF thumbnails. Reads VTF 7.0 to 7.5 in every common format.\n"},
+    {"help", "", "help [COMMAND], --help, -h, COMMAND --help",
+     "      Show this text, or one command's.\n"},
+    {"--version", "", "--version",
+     "      Show tesk's version.\n"},
+};
+
+const char kHelpEnd[] =
     "tesk reads VTF 7.1 textures in DXT1 or DXT5 whose sides are powers of two\n"
     "from 4 to 8192. Errors name the file and the reason on standard error.\n"
     "Exit status: 0 when every file worked, 1 when one failed, 2 for a wrong\n"
     "command line.\n";
+
+// An entry's forms, one a line, each after `lead` (after `more` from the
+// second on), then what it does.
+std::string entryText(const CommandHelp& entry, const std::string& lead, const std::string& more) {
+  std::string out;
+  const std::string usage = entry.usage;
+  for (size_t start = 0; start < usage.size();) {
+    const size_t end = std::min(usage.find('\n', start), usage.size());
+    out += (out.empty() ? lead : more) + usage.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return out + entry.text;
+}
+
+std::string fullHelp() {
+  std::string out = "usage: tesk-cli COMMAND [ARGUMENTS]\n\nCommands:\n";
+  for (const CommandHelp& entry : kCommands) out += entryText(entry, "  ", "  ") + "\n";
+  return out + kHelpEnd;
+}
+
+// The help of one command (of vmt's subcommand when one is named), or "" for
+// a name that is no command.
+std::string commandHelp(const std::string& name, const std::string& subcommand) {
+  std::string out;
+  for (const CommandHelp& entry : kCommands) {
+    if (name != entry.name) continue;
+    // "remove" is told with "set".
+    const std::string sub = subcommand == "remove" ? "set" : subcommand;
+    if (!sub.empty() && *entry.subcommand && sub != entry.subcommand && (sub == "check" || sub == "set")) continue;
+    out += (out.empty() ? "" : "\n") + entryText(entry, "usage: tesk-cli ", "       tesk-cli ");
+  }
+  return out;
+}
+
+bool asksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg == "--help" || arg == "-h") return true;
+  return false;
+}
 
 }  // namespace
 
@@ -125,14 +170,37 @@ void usageError(const std::string& text) {
 int main(int argc, char** argv) {
   using namespace tesk::cli;
   if (argc < 2) {
-    std::fputs(kHelp, stderr);
+    std::fputs(fullHelp().c_str(), stderr);
     return kExitUsage;
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "help" || command == "--help" || command == "-h") {
-    std::fputs(kHelp, stdout);
+  if (command == "--version") {
+    std::printf("tesk-cli %s\n", TESK_VERSION);
     return kExitOk;
+  }
+  if (command == "help" || command == "--help" || command == "-h") {
+    if (args.empty()) {
+      std::fputs(fullHelp().c_str(), stdout);
+      return kExitOk;
+    }
+    const std::string help = commandHelp(args[0] == "--help" || args[0] == "-h" ? "help" : args[0],
+                                         args.size() > 1 ? args[1] : "");
+    if (help.empty()) {
+      usageError("help: unknown command '" + args[0] + "'");
+      return kExitUsage;
+    }
+    std::fputs(help.c_str(), stdout);
+    return kExitOk;
+  }
+  // "COMMAND --help" (or -h) anywhere among its arguments shows that
+  // command's help and does nothing else.
+  if (asksForHelp(args)) {
+    const std::string help = commandHelp(command, args.empty() ? "" : args[0]);
+    if (!help.empty()) {
+      std::fputs(help.c_str(), stdout);
+      return kExitOk;
+    }
   }
   if (command == "info") return runInfo(args);
   if (command == "export") return runExport(args);

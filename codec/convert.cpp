@@ -64,7 +64,9 @@ bool isAcceptedTextureSide(int32_t side) { return side >= 4 && side <= 2048 && (
 
 std::string textureNameForImage(const std::string& imagePath) {
   std::string name = fileNameOfPath(imagePath);
-  if (name.size() > 4) name.erase(name.size() - 4);
+  // A dot that starts the name (".hidden") begins no extension.
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
   return name + ".vtf";
 }
 

@@ -18,9 +18,11 @@ constexpr int kConvertWriteFailed = -3;  // the texture file could not be writte
 // A side a texture may have: a power of two from 4 to 2048.
 bool isAcceptedTextureSide(int32_t side);
 
-// The texture's file name for an image path: the name after the last slash,
-// backslash or colon with its last four characters replaced by ".vtf"; a
-// name of four characters or fewer keeps all of them and gains ".vtf".
+// The texture's file name for an image path, the one rule for the converter
+// and the desktop's drops: the name after the last slash, backslash or colon
+// with its extension (from its last dot on) replaced by ".vtf", or ".vtf"
+// added when it has none: wall.bmp, glass.targa and brick give wall.vtf,
+// glass.vtf and brick.vtf. A dot that starts the name begins no extension.
 std::string textureNameForImage(const std::string& imagePath);
 
 // Converts the image into outputDir/<textureNameForImage> and returns the

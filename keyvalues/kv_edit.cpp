@@ -33,28 +33,33 @@ KvNode* findKey(KvNode* first, std::string_view key) {
   return const_cast<KvNode*>(findKey(static_cast<const KvNode*>(first), key));
 }
 
-void setKeyString(KvNode& block, std::string_view key, std::string_view text) {
+bool setKeyString(KvNode& block, std::string_view key, std::string_view text) {
   const std::string k(key), t(text);
   trace("update string %s %s", k.c_str(), t.c_str());
   if (KvNode* n = findKey(block.children.get(), key)) {
     trace("entry found");
+    if (n->isBlock) return false;
     n->value = t;
-    return;
+    return true;
   }
   trace("generate new one");
   addFront(block, key).value = t;
+  return true;
 }
 
-void setKeyNumber(KvNode& block, std::string_view key, double number) {
+bool setKeyNumber(KvNode& block, std::string_view key, double number) {
   const std::string k(key);
   trace("update float %s %f", k.c_str(), number);
   if (KvNode* n = findKey(block.children.get(), key)) {
+    // The rewriter writes a block's entries, never a number in its place.
+    if (n->isBlock) return false;
     n->value.reset();
     n->number = number;
     n->numberSet = 1;
-    return;
+    return true;
   }
   addFront(block, key).number = number;
+  return true;
 }
 
 void removeKey(KvNode& block, std::string_view key) {

@@ -15,14 +15,18 @@ const KvNode* findKey(const KvNode* first, std::string_view key);
 
 // The first child of `block` with that key gets the string value `text`;
 // without one, a new child (state 1) goes to the front of the child list.
-void setKeyString(KvNode& block, std::string_view key, std::string_view text);
+// When the first child with that key holds a block, nothing is changed and
+// the result is false: a value in its place would lose the block's entries.
+bool setKeyString(KvNode& block, std::string_view key, std::string_view text);
 
 // The first child with that key loses its string value and gets `number`
 // with numberSet 1; without one, a new child (state 1, the number) goes to
-// the front of the child list.
-void setKeyNumber(KvNode& block, std::string_view key, double number);
+// the front of the child list. A block entry is left as it is and the
+// result is false, as for setKeyString.
+bool setKeyNumber(KvNode& block, std::string_view key, double number);
 
-// Marks the first child with that key removed (state -1); nothing otherwise.
+// Marks the first child with that key removed (state -1), a block with all
+// its entries too; nothing otherwise.
 void removeKey(KvNode& block, std::string_view key);
 
 // Lookups on a sibling list; the first match wins.

@@ -2,6 +2,7 @@
 // root's name may stand bare. No escapes, no exponents, no #include lines.
 #include "keyvalues/kv_parser.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -17,21 +18,58 @@ bool isBareNameChar(int c) {
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-bool parseText(std::string text, const std::string& name, KvTree& tree) {
+// Notes why the parse stops here; the first reason given is the one kept.
+bool failWith(KvScanner& s, std::string reason) {
+  if (s.error.empty()) s.error = std::move(reason);
+  return false;
+}
+
+// A character as a message shows it: 'x', or its byte value when it has no glyph.
+std::string shownChar(int c) {
+  if (c > ' ' && c < 127) return std::string("'") + static_cast<char>(c) + "'";
+  char text[16];
+  std::snprintf(text, sizeof text, "byte 0x%02X", static_cast<unsigned>(c & 0xFF));
+  return text;
+}
+
+// Why a block can't go on where the scanner stands: neither a quoted key nor
+// the closing brace is there.
+bool failInBlock(KvScanner& s) {
+  const int c = s.current;
+  if (c == 0 && s.pos >= s.length) return failWith(s, "'}' missing at end of file");
+  if (c == 0) return failWith(s, "NUL byte in the text");
+  if (s.pos == s.emptyValueAt) return failWith(s, "value must be in double quotes, a number or a block");
+  if (s.pos == s.numberEnd)
+    return failWith(s, "number followed by " + shownChar(c) + ": a value like this must be in double quotes");
+  if (c == '{') return failWith(s, "'{' without a key in double quotes before it");
+  return failWith(s, "key must be in double quotes");
+}
+
+bool parseText(std::string text, KvTree& tree, VmtReadError* error) {
   // An empty file is a failed read, not a syntax error.
-  if (text.empty()) return false;
+  if (text.empty()) {
+    if (error) *error = VmtReadError{0, {}, FileError{FileError::Empty, {}, 0, 0}};
+    return false;
+  }
   KvScanner s;
   pointScanner(s, text.data(), text.size());
   s.line = 1;
   std::unique_ptr<KvNode> root = parseVMT(s);
   if (!root) {
-    showMessage(nullptr, name + ":\nsyntax error in line " + std::to_string(s.line), " VMT parser",
-                kMsgOk | kIconWarning);
+    if (error) *error = VmtReadError{s.line, s.error.empty() ? "syntax error" : s.error, {}};
     return false;
   }
   tree.text = std::move(text);
   tree.root = std::move(root);
   return true;
+}
+
+// The desktop program's one message for a text that does not parse.
+bool showingSyntaxError(bool ok, const VmtReadError& error, const std::string& name) {
+  if (!ok && error.line > 0)
+    showMessage(nullptr, name + ":\nsyntax error in line " + std::to_string(error.line), " VMT parser",
+                kMsgOk | kIconWarning);
+  return ok;
 }
 
 }  // namespace
@@ -41,6 +79,9 @@ void pointScanner(KvScanner& s, const char* text, size_t length) {
   s.length = length;
   s.cursor = 0;
   s.depth = 0;
+  s.error.clear();
+  s.emptyValueAt = SIZE_MAX;
+  s.numberEnd = SIZE_MAX;
   nextChar(s);
 }
 
@@ -99,7 +140,7 @@ bool parseVal(KvScanner& s, double& out) {
 bool parseString(KvScanner& s, std::string& out) {
   if (s.current != '"') {
     trace("parseString error");
-    return false;
+    return failWith(s, "'\"' expected");
   }
   const size_t begin = s.cursor;
   size_t end = begin;
@@ -110,7 +151,10 @@ bool parseString(KvScanner& s, std::string& out) {
   }
   if (end == s.length || s.text[end] != '"' || end - begin > kKvMaxString) {
     trace("parseString error");
-    return false;
+    if (end == s.length) return failWith(s, "string runs past the end of the file");
+    if (s.text[end] == '\0') return failWith(s, "NUL byte inside a string");
+    if (s.text[end] != '"') return failWith(s, "string runs past the end of the line");
+    return failWith(s, "string longer than " + std::to_string(kKvMaxString) + " characters");
   }
   out.assign(s.text + begin, end - begin);
   s.cursor = end + 1;
@@ -131,7 +175,9 @@ bool parsePair(KvScanner& s, std::unique_ptr<KvNode>*& tail) {
     if (!parseString(s, value)) return false;
     node->value = std::move(value);
   } else if (s.current == '{') {
-    if (s.depth >= kKvMaxDepth) return false;
+    node->isBlock = true;
+    if (s.depth >= kKvMaxDepth)
+      return failWith(s, "blocks nested deeper than " + std::to_string(kKvMaxDepth));
     ++s.depth;
     nextChar(s);
     skipBlanks(s);
@@ -139,14 +185,17 @@ bool parsePair(KvScanner& s, std::unique_ptr<KvNode>*& tail) {
     while (s.current == '"')
       if (!parsePair(s, childTail)) return false;
     skipBlanks(s);
-    if (s.current != '}') return false;
+    if (s.current != '}') return failInBlock(s);
     nextChar(s);
     --s.depth;
   } else {
     parseVal(s, node->number);
   }
   node->valueEnd = s.pos;
+  const bool emptyValue = node->valueEnd == node->valueStart && !node->value;
+  if (!emptyValue && !node->value && s.text[node->valueEnd - 1] != '}') s.numberEnd = s.pos;
   skipBlanks(s);
+  if (emptyValue) s.emptyValueAt = s.pos;
   *tail = std::move(node);
   tail = &(*tail)->next;
   return true;
@@ -162,20 +211,39 @@ std::unique_ptr<KvNode> parseVMT(KvScanner& s) {
   } else {
     const size_t begin = s.pos;
     while (isBareNameChar(s.current)) nextChar(s);
-    if (s.pos == begin) return nullptr;
+    if (s.pos == begin) {
+      if (s.current == 0 && s.pos >= s.length) failWith(s, "material name expected, found the end of the file");
+      else if (s.current == 0) failWith(s, "NUL byte where the material name should be");
+      else if (s.current == '{') failWith(s, "material name expected before '{'");
+      else failWith(s, "material name expected (letters and digits, or any text in double quotes), found " +
+                           shownChar(s.current));
+      return nullptr;
+    }
     root->key.assign(s.text + begin, s.pos - begin);
   }
   root->keyEnd = s.pos;
+  const bool bareNameGoesOn = root->keyStart != s.pos && s.text[root->keyStart] != '"' && s.current != 0 &&
+                              s.current != ' ' && s.current != '\t' && s.current != '\r' && s.current != '\n' &&
+                              s.current != '/' && s.current != '{';
   skipBlanks(s);
-  if (s.current != '{') return nullptr;
+  if (s.current != '{') {
+    failWith(s, bareNameGoesOn ? "'{' expected after the name (a bare name holds only letters and digits; "
+                                 "put it in double quotes)"
+                               : "'{' expected after the name");
+    return nullptr;
+  }
   root->valueStart = s.pos + 1;
+  root->isBlock = true;
   nextChar(s);
   skipBlanks(s);
   std::unique_ptr<KvNode>* tail = &root->children;
   while (s.current == '"')
     if (!parsePair(s, tail)) return nullptr;
   skipBlanks(s);
-  if (s.current != '}') return nullptr;
+  if (s.current != '}') {
+    failInBlock(s);
+    return nullptr;
+  }
   nextChar(s);
   root->valueEnd = s.pos;
   trace("parseVMT done");
@@ -183,15 +251,34 @@ std::unique_ptr<KvNode> parseVMT(KvScanner& s) {
   return root;
 }
 
-bool readVMT(const std::string& path, KvTree& tree) {
+std::string describeVmtReadError(const VmtReadError& error) {
+  if (error.line > 0) return "syntax error in line " + std::to_string(error.line) + ": " + error.expected;
+  return describeFileError(error.file);
+}
+
+bool loadVMT(const std::string& path, KvTree& tree, VmtReadError* error) {
   trace("materials '%s'", path.c_str());
-  const auto bytes = readFileBytes(path);
-  if (!bytes) return false;
-  return parseText(std::string(bytes->begin(), bytes->end()), path, tree);
+  FileError fileError;
+  const auto bytes = readWholeFile(path, kKvMaxFileSize, &fileError);
+  if (!bytes) {
+    if (error) *error = VmtReadError{0, {}, fileError};
+    return false;
+  }
+  return parseText(std::string(bytes->begin(), bytes->end()), tree, error);
+}
+
+bool loadVMTMemory(std::string text, KvTree& tree, VmtReadError* error) {
+  return parseText(std::move(text), tree, error);
+}
+
+bool readVMT(const std::string& path, KvTree& tree) {
+  VmtReadError error;
+  return showingSyntaxError(loadVMT(path, tree, &error), error, path);
 }
 
 bool readVMTMemory(std::string text, const std::string& name, KvTree& tree) {
-  return parseText(std::move(text), name, tree);
+  VmtReadError error;
+  return showingSyntaxError(parseText(std::move(text), tree, &error), error, name);
 }
 
 void dumpTree(const KvNode* first, std::string_view text, int level) {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "keyvalues/kv_tree.h"
+#include "platform/files.h"
 
 namespace tesk {
 
@@ -16,6 +18,9 @@ constexpr size_t kKvMaxString = 1023;
 // Deepest nesting of blocks accepted below the root; deeper is a syntax error,
 // so no text can exhaust the stack.
 constexpr int kKvMaxDepth = 512;
+// Largest VMT or configuration file read. Real ones hold a few kilobytes; the
+// limit keeps a wrong file from being read whole into memory.
+constexpr uint64_t kKvMaxFileSize = uint64_t{16} << 20;
 
 // Scanner state over one text. `current` is the character at `pos`, or 0 once
 // the text is used up (pos is then its length). A NUL byte inside the text is
@@ -28,6 +33,14 @@ struct KvScanner {
   int current = 0;
   int line = 1;
   int depth = 0;  // blocks open below the root
+  // Why the parse stopped, in a few words ("key must be in double quotes");
+  // set where it fails, empty while it goes well.
+  std::string error;
+  // Where the text went on after a value that held no character of a number
+  // (a bare word), and just after the last number read: a failure at one of
+  // these places is the value's fault, not a key's.
+  size_t emptyValueAt = SIZE_MAX;
+  size_t numberEnd = SIZE_MAX;
 };
 
 inline void nextChar(KvScanner& s) {
@@ -40,8 +53,8 @@ inline void nextChar(KvScanner& s) {
   }
 }
 
-// Points the scanner at a text and loads its first character. The line
-// number is left as it is; readVMT sets it to 1 itself.
+// Points the scanner at a text and loads its first character, with no error
+// noted. The line number is left as it is; readVMT sets it to 1 itself.
 void pointScanner(KvScanner& s, const char* text, size_t length);
 
 // Skips blanks, line feeds (counting them), "//" comments to the end of their
@@ -66,12 +79,34 @@ bool parsePair(KvScanner& s, std::unique_ptr<KvNode>*& tail);
 
 // Parses the top-level block: a quoted or bare (letters and digits only)
 // name and a braced block of quoted pairs. Returns the root, or null on a
-// syntax error, with s.line at the error. Text after the block is not read.
+// syntax error, with s.line at the error and s.error saying what was
+// expected there. Text after the block is not read.
 std::unique_ptr<KvNode> parseVMT(KvScanner& s);
 
-// Reads and parses a file. False without a message when it can't be read or
-// is empty; on a syntax error shows "<path>:\nsyntax error in line N" with
-// the warning icon and returns false. `tree` is set on success only.
+// Why a VMT text or file was not read. A syntax error has a line (counted as
+// the syntax-error box counts it) and what was expected there; any other
+// failure is the file's (missing, a folder, empty, too large ...).
+struct VmtReadError {
+  int line = 0;          // 0 unless the text does not parse
+  std::string expected;  // with a line: "key must be in double quotes"
+  FileError file;        // without a line: why the file gave no text
+};
+
+// "syntax error in line 3: key must be in double quotes", or the file's
+// reason ("no such file", "the file is empty" ...).
+std::string describeVmtReadError(const VmtReadError& error);
+
+// Reads and parses a file and shows nothing. False with the reason in `error`
+// when the file can't be read, is empty, is larger than kKvMaxFileSize or
+// does not parse. `tree` is set on success only.
+bool loadVMT(const std::string& path, KvTree& tree, VmtReadError* error = nullptr);
+
+// The same over a text in memory. An empty text fails as an empty file does.
+bool loadVMTMemory(std::string text, KvTree& tree, VmtReadError* error = nullptr);
+
+// loadVMT as the desktop program reads: a file that can't be read or is
+// empty fails without a message; a syntax error shows
+// "<path>:\nsyntax error in line N" (caption " VMT parser", warning icon).
 bool readVMT(const std::string& path, KvTree& tree);
 
 // The same over a text in memory; `name` stands for the path in the message.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "keyvalues/kv_parser.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -93,9 +94,9 @@ std::string rewriteVMTText(const KvTree& tree) {
   return std::move(w.out);
 }
 
-bool rewriteVMT(const std::string& path, const KvTree& tree) {
+bool rewriteVMT(const std::string& path, const KvTree& tree, FileError* error) {
   const std::string text = rewriteVMTText(tree);
-  return writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}});
+  return writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}}, error);
 }
 
 std::string stripBlankLinesText(std::string_view text) {
@@ -114,12 +115,12 @@ std::string stripBlankLinesText(std::string_view text) {
   return kept;
 }
 
-bool stripBlankLines(const std::string& path) {
-  const auto bytes = readFileBytes(path);
+bool stripBlankLines(const std::string& path, FileError* error) {
+  const auto bytes = readWholeFile(path, kKvMaxFileSize, error);
   if (!bytes) return false;
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   const std::string kept = stripBlankLinesText(text);
-  const bool ok = writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(kept.data()), kept.size()}});
+  const bool ok = writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(kept.data()), kept.size()}}, error);
   trace("src = %d, f = %d, size = %d\n", static_cast<int>(text.size()), static_cast<int>(kept.size()),
         static_cast<int>(text.size()));
   return ok;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "keyvalues/kv_tree.h"
+#include "platform/files.h"
 
 namespace tesk {
 
@@ -34,15 +35,17 @@ void writeNodes(KvRewrite& w, const KvNode* first);
 std::string rewriteVMTText(const KvTree& tree);
 
 // Writes rewriteVMTText to `path` through a temporary file beside it, so a
-// failed write leaves the old file as it was. Returns false on failure.
-bool rewriteVMT(const std::string& path, const KvTree& tree);
+// failed write leaves the old file as it was. Returns false on failure, with
+// the reason in `error`.
+bool rewriteVMT(const std::string& path, const KvTree& tree, FileError* error = nullptr);
 
 // Drops every line that holds only spaces, tabs and carriage returns (with its
 // line feed); other lines are kept whole, a last line without a line feed too.
 std::string stripBlankLinesText(std::string_view text);
 
 // stripBlankLinesText on a file, replaced through a temporary file. A file
-// that can't be read is left alone. Returns false when anything fails.
-bool stripBlankLines(const std::string& path);
+// that can't be read (or is larger than a VMT file may be) is left alone.
+// Returns false when anything fails, with the reason in `error`.
+bool stripBlankLines(const std::string& path, FileError* error = nullptr);
 
 }  // namespace tesk

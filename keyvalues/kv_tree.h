@@ -12,9 +12,9 @@
 namespace tesk {
 
 // One pair. A node holds exactly one kind of value: a string (value set), a
-// block (children, null for an empty block) or a number. Positions are byte
-// offsets into the text the node was parsed from; nodes added by an edit have
-// none and are written from their key and value alone.
+// block (isBlock; children, null for an empty block) or a number. Positions
+// are byte offsets into the text the node was parsed from; nodes added by an
+// edit have none and are written from their key and value alone.
 struct KvNode {
   std::string key;                   // without quotes
   std::optional<std::string> value;  // without quotes, for a quoted string value
@@ -25,6 +25,7 @@ struct KvNode {
   uint8_t numberSet = 0;  // 1 once an edit gave the node a new number
   int8_t state = 0;       // 0 read from the text, 1 added by an edit, -1 removed by an edit
   double number = 0;      // the value when it is a number
+  bool isBlock = false;   // the value is a braced block, an empty one too
   std::unique_ptr<KvNode> children;  // first entry of a block value, in file order
   std::unique_ptr<KvNode> next;      // next sibling
 

@@ -36,9 +36,9 @@ std::string contentListText(const ContentFiles& files, std::string_view workDir,
 }
 
 bool writeContentList(const std::string& path, const ContentFiles& files, std::string_view workDir,
-                      const std::optional<std::string>& localPath) {
+                      const std::optional<std::string>& localPath, FileError* error) {
   const std::string text = contentListText(files, workDir, localPath);
-  return writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}});
+  return writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}}, error);
 }
 
 ContentFiles sortContentNames(std::vector<std::string> names) {
@@ -53,36 +53,37 @@ ContentFiles sortContentNames(std::vector<std::string> names) {
   return files;
 }
 
-std::optional<ContentFiles> listContentFiles(const std::string& dir,
-                                             const std::function<void(const std::string& name)>& leftOut) {
+std::optional<ContentFiles> listContentFiles(const std::string& dir, const LeftOutFile& leftOut, std::string* why) {
   namespace fs = std::filesystem;
   std::error_code error;
-  fs::directory_iterator it(fs::path(dir), error);
-  if (error) return std::nullopt;
   std::vector<std::string> names;
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) return std::nullopt;
+  fs::directory_iterator it(fs::path(dir), error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     std::error_code kind;
     if (it->is_regular_file(kind)) names.push_back(it->path().filename().string());
   }
-  if (error) return std::nullopt;
+  if (error) {
+    if (why) *why = error.message();
+    return std::nullopt;
+  }
 
   const ContentFiles candidates = sortContentNames(std::move(names));
   ContentFiles listed;
   for (const std::string& name : candidates.materials) {
     if (listed.materials.size() == kMaxListedFiles) break;
     KvTree tree;
-    if (readVMT(joinPath(dir, name), tree))
+    VmtReadError unread;
+    if (loadVMT(joinPath(dir, name), tree, &unread))
       listed.materials.push_back(name);
     else if (leftOut)
-      leftOut(name);
+      leftOut(name, describeVmtReadError(unread));
   }
   for (const std::string& name : candidates.textures) {
     if (listed.textures.size() == kMaxListedFiles) break;
     if (loadVTFpreview(joinPath(dir, name)))
       listed.textures.push_back(name);
     else if (leftOut)
-      leftOut(name);
+      leftOut(name, "can't read texture");
   }
   return listed;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filelist/file_list_model.h"
+#include "platform/files.h"
 
 namespace tesk {
 
@@ -30,9 +31,10 @@ std::string contentListText(const ContentFiles& files, std::string_view workDir,
                             const std::optional<std::string>& localPath);
 
 // Writes contentListText to `path` through a temporary file beside it.
-// Returns false when it can't be written; `path` is then unchanged.
+// Returns false when it can't be written, with the reason in `error`;
+// `path` is then unchanged.
 bool writeContentList(const std::string& path, const ContentFiles& files, std::string_view workDir,
-                      const std::optional<std::string>& localPath);
+                      const std::optional<std::string>& localPath, FileError* error = nullptr);
 
 // Orders and splits a folder's file names as the file list does: sorted with
 // A-Z folded to a-z, names ending exactly in ".vmt" as materials and exactly
@@ -40,12 +42,12 @@ bool writeContentList(const std::string& path, const ContentFiles& files, std::s
 ContentFiles sortContentNames(std::vector<std::string> names);
 
 // Lists the materials and textures of a folder as the file list shows them:
-// sortContentNames over its files, keeping the materials that readVMT parses
-// (its syntax message goes through the platform seam) and the textures whose
-// preview can be read, at most kMaxListedFiles of each. `leftOut` hears the
-// name of each file passed over as unreadable. Nothing when the folder can't
-// be listed.
-std::optional<ContentFiles> listContentFiles(const std::string& dir,
-                                             const std::function<void(const std::string& name)>& leftOut = {});
+// sortContentNames over its files, keeping the materials that parse and the
+// textures whose preview can be read, at most kMaxListedFiles of each.
+// `leftOut` hears the name of each file passed over as unreadable, and why.
+// Nothing when the folder can't be listed, with the system's reason in `why`.
+using LeftOutFile = std::function<void(const std::string& name, const std::string& why)>;
+std::optional<ContentFiles> listContentFiles(const std::string& dir, const LeftOutFile& leftOut = {},
+                                             std::string* why = nullptr);
 
 }  // namespace tesk

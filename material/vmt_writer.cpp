@@ -55,6 +55,12 @@ std::string vmtPath(const MaterialPlace& place, const std::string& name) {
   return place.workDir.empty() ? name : joinPath(place.workDir, name);
 }
 
+// The user hears of a material that was not saved; nothing else of the save
+// shows a message.
+void notSaved(const std::string& path, const std::string& why) {
+  showMessage(nullptr, path + ":\n" + why, " tesk", kMsgOk | kIconWarning);
+}
+
 int findMaterial(const FileList& files, const std::string& name) {
   for (size_t i = 0; i < files.materials.size(); ++i)
     if (equalNoCase(files.materials[i].fileName, name)) return static_cast<int>(i);
@@ -67,7 +73,11 @@ void writeNewFile(const std::string& name, const MaterialSettings& settings, Fil
   const std::string text = newVMTText(settings, files, place);
   trace("<<<<<<<<");
   const std::string path = vmtPath(place, name);
-  if (!writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}})) return;
+  FileError error;
+  if (!writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}}, &error)) {
+    notSaved(path, "can't write the file: " + describeFileError(error));
+    return;
+  }
 
   int index = findMaterial(files, name);
   const bool append = index < 0;
@@ -91,21 +101,23 @@ void updateFile(int index, const std::string& name, const MaterialSettings& sett
   // tree is only ever replaced by a successful re-read and never carries
   // edit marks that a later save would replay.
   KvTree work;
-  work.text = entry.tree.text;
-  KvScanner scanner;
-  pointScanner(scanner, work.text.data(), work.text.size());
-  scanner.line = 1;
-  work.root = parseVMT(scanner);
-  if (!work.root) {
+  if (!loadVMTMemory(entry.tree.text, work)) {
     trace("opps, can't read this mat file");
     return;
   }
-  applyMaterialEdits(*work.root, settings, files, place);
-
   const std::string path = vmtPath(place, name);
+  std::string blockKey;
+  if (!applyMaterialEdits(*work.root, settings, files, place, &blockKey)) {
+    notSaved(path, "'" + blockKey + "' is a block, not a value;\nthe material was not saved");
+    return;
+  }
+
   trace("write mat file out");
-  const std::string text = stripBlankLinesText(rewriteVMTText(work));
-  if (!writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}})) return;
+  std::string why;
+  if (!writeVMTUpdate(path, work, &why)) {
+    notSaved(path, why);
+    return;
+  }
 
   trace("read it again");
   KvTree fresh;
@@ -194,26 +206,30 @@ std::string newVMTText(const MaterialSettings& settings, const FileList& files, 
   return out;
 }
 
-void applyMaterialEdits(KvNode& root, const MaterialSettings& settings, const FileList& files,
-                        const MaterialPlace& place) {
+bool applyMaterialEdits(KvNode& root, const MaterialSettings& settings, const FileList& files,
+                        const MaterialPlace& place, std::string* blockKey) {
   // Without a shader entry the file keeps its own shader.
   if (const KvNode* shader = listEntryAt(place.shaderList, settings.shader))
     if (!equalNoCase(root.key, shader->key)) root.key = shader->key;
 
-  bool envmap = false;
-  auto number = [&root](const char* key, bool on, double value) {
-    if (on)
-      setKeyNumber(root, key, value);
-    else
-      removeKey(root, key);
+  std::string refused;
+  auto setText = [&](const char* key, const std::string& text) {
+    if (!setKeyString(root, key, text) && refused.empty()) refused = key;
   };
-  setKeyString(root, "$basetexture", texturePath(files, place, settings.baseTexture));
+  auto number = [&](const char* key, bool on, double value) {
+    if (!on)
+      removeKey(root, key);
+    else if (!setKeyNumber(root, key, value) && refused.empty())
+      refused = key;
+  };
+  bool envmap = false;
+  setText("$basetexture", texturePath(files, place, settings.baseTexture));
   if (settings.bumpMap >= 1)
-    setKeyString(root, "$bumpmap", texturePath(files, place, settings.bumpMap));
+    setText("$bumpmap", texturePath(files, place, settings.bumpMap));
   else
     removeKey(root, "$bumpmap");
   if (settings.specularMask >= 1) {
-    setKeyString(root, "$envmapmask", texturePath(files, place, settings.specularMask));
+    setText("$envmapmask", texturePath(files, place, settings.specularMask));
     envmap = true;
   } else {
     removeKey(root, "$envmapmask");
@@ -232,21 +248,43 @@ void applyMaterialEdits(KvNode& root, const MaterialSettings& settings, const Fi
   number("$decalscale", settings.decal, settings.decalScale);
   const std::string keywords = keywordsText(settings);
   if (!keywords.empty())
-    setKeyString(root, "%keywords", keywords);
+    setText("%keywords", keywords);
   else
     removeKey(root, "%keywords");
   number("$nocule", settings.noCull, 1);
   if (envmap) {
-    setKeyString(root, "$envmap", "env_cubemap");
-    setKeyString(root, "$envmaptint", tintText(settings.tint));
+    setText("$envmap", "env_cubemap");
+    setText("$envmaptint", tintText(settings.tint));
   } else {
     removeKey(root, "$envmap");
     removeKey(root, "$envmaptint");
   }
   if (const KvNode* surface = listEntryAt(place.surfaceList, settings.surface))
-    setKeyString(root, "$surfaceprop", surface->key);
+    setText("$surfaceprop", surface->key);
   else
     removeKey(root, "$surfaceprop");
+  if (!refused.empty() && blockKey) *blockKey = refused;
+  return refused.empty();
+}
+
+std::string updatedVMTText(const KvTree& edited) { return stripBlankLinesText(rewriteVMTText(edited)); }
+
+bool writeVMTUpdate(const std::string& path, const KvTree& edited, std::string* why) {
+  const std::string text = updatedVMTText(edited);
+  // Checked before anything is written: a file that no longer reads would
+  // leave the material unusable.
+  KvTree check;
+  VmtReadError syntax;
+  if (!loadVMTMemory(text, check, &syntax)) {
+    if (why) *why = "the edited text would not read back (" + describeVmtReadError(syntax) + ")";
+    return false;
+  }
+  FileError error;
+  if (!writeFileReplacing(path, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}}, &error)) {
+    if (why) *why = "can't write the file: " + describeFileError(error);
+    return false;
+  }
+  return true;
 }
 
 void saveMaterial(int materialIndex, const MaterialSettings& settings, FileList& files, const MaterialPlace& place) {

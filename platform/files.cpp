@@ -1,16 +1,27 @@
-// Whole-file reading and write-beside-then-rename replacement.
+// Whole-file reading and write-beside-then-rename replacement through a
+// temporary file of its own.
 #include "platform/files.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -197,27 +208,158 @@ std::optional<uint64_t> fileLength(const std::string& path, FileError* error) {
   return regularFileSize(path, error);
 }
 
-bool writeFileReplacing(const std::string& path, const std::vector<ByteSpan>& parts, FileError* error) {
-  const std::string temp = path + ".tesk~";
-  {
-    FilePtr file(std::fopen(temp.c_str(), "wb"));
-    if (!file) {
-      fail(error, FileError::WriteFailed, std::strerror(errno));
+namespace {
+
+#ifndef _WIN32
+// The file a path stands for once its symbolic links are followed; a
+// relative link is read from the link's own folder. A dangling link gives the
+// name it points at, which the write then makes.
+bool followLinks(std::string& path, std::string& why) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::string target(4096, '\0');
+    ssize_t length;
+    while ((length = readlink(path.c_str(), target.data(), target.size())) >= 0 &&
+           static_cast<size_t>(length) == target.size())
+      target.resize(target.size() * 2);
+    if (length <= 0) {
+      why = length < 0 ? std::strerror(errno) : "the symbolic link is empty";
       return false;
     }
-    bool ok = true;
-    for (const ByteSpan& part : parts)
-      if (part.size && std::fwrite(part.data, 1, part.size, file.get()) != part.size) ok = false;
-    if (std::fflush(file.get()) != 0) ok = false;
-    if (std::fclose(file.release()) != 0) ok = false;
-    if (!ok) {
-      fail(error, FileError::WriteFailed, std::strerror(errno));
-      std::remove(temp.c_str());
+    target.resize(static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    path = target[0] == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  why = std::strerror(ELOOP);
+  return false;
+}
+#endif
+
+// The folder part of a path with its separator, empty for a bare name: the
+// temporary file goes there, so the rename never crosses file systems.
+std::string folderPrefix(const std::string& path) {
+#ifdef _WIN32
+  const size_t cut = path.find_last_of("/\\:");
+#else
+  const size_t cut = path.rfind('/');
+#endif
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// Six letters and digits that differ between the writers of one moment, in
+// one process or several. Only a hint: the name is taken only if it is free.
+std::string uniqueSuffix() {
+  static std::atomic<uint64_t> counter{0};
+  uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  x ^= (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull;
+  x ^= static_cast<uint64_t>(getpid()) << 40;
+  x ^= static_cast<uint64_t>(std::hash<std::thread::id>()(std::this_thread::get_id())) << 20;
+  // splitmix64's finaliser spreads every input bit over the output.
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  // Lower case only: Windows names ignore letter case.
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(6, '0');
+  for (char& c : suffix) {
+    c = kChars[x % 36];
+    x /= 36;
+  }
+  return suffix;
+}
+
+}  // namespace
+
+bool writeFileReplacing(const std::string& path, const std::vector<ByteSpan>& parts, FileError* error) {
+  std::string target = path;
+  std::string why;
+#ifndef _WIN32
+  if (!followLinks(target, why)) {
+    fail(error, FileError::WriteFailed, why);
+    return false;
+  }
+#endif
+  // What stands there now: a file keeps its mode; a folder or a device is
+  // nothing a file may replace. Only a missing name is fine otherwise.
+#ifdef _WIN32
+  struct _stat64 info;
+  const bool exists = _stat64(target.c_str(), &info) == 0;
+#else
+  struct stat info;
+  const bool exists = stat(target.c_str(), &info) == 0;
+#endif
+  if (!exists && errno != ENOENT) {
+    fail(error, FileError::WriteFailed, std::strerror(errno));
+    return false;
+  }
+  if (exists) {
+#ifdef _WIN32
+    const bool folder = (info.st_mode & _S_IFMT) == _S_IFDIR;
+    const bool regular = (info.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    const bool folder = S_ISDIR(info.st_mode);
+    const bool regular = S_ISREG(info.st_mode);
+#endif
+    if (folder || !regular) {
+      fail(error, folder ? FileError::Folder : FileError::NotRegular);
       return false;
     }
   }
-  if (!replaceFile(temp, path)) {
-    fail(error, FileError::WriteFailed, std::strerror(errno));
+
+  // A new name of its own for each write: ".tesk-" and six characters stay
+  // short beside a name of any length the system allows.
+  const std::string prefix = folderPrefix(target);
+  std::string temp;
+  FilePtr file;
+  for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+    temp = prefix + ".tesk-" + uniqueSuffix();
+    bool taken = false;
+    // An existing file's mode is given below; until then only its owner may read.
+    file.reset(createNewFile(temp, exists ? 0600 : 0666, taken, why));
+    if (!file && !taken) {
+      fail(error, FileError::WriteFailed, why);
+      return false;
+    }
+  }
+  if (!file) {
+    fail(error, FileError::WriteFailed, "no free name for a temporary file beside it");
+    return false;
+  }
+
+  bool ok = true;
+  int code = 0;
+  for (const ByteSpan& part : parts)
+    if (ok && part.size && std::fwrite(part.data, 1, part.size, file.get()) != part.size) {
+      ok = false;
+      code = errno;
+    }
+  if (ok && std::fflush(file.get()) != 0) {
+    ok = false;
+    code = errno;
+  }
+#ifndef _WIN32
+  if (ok && exists) {
+    const int fd = fileno(file.get());
+    // Owner first: a change of owner clears the set-id bits the mode restores.
+    if (info.st_uid != geteuid() || info.st_gid != getegid()) (void)fchown(fd, info.st_uid, info.st_gid);
+    if (fchmod(fd, info.st_mode & 07777) != 0) {
+      ok = false;
+      code = errno;
+    }
+  }
+#endif
+  if (std::fclose(file.release()) != 0 && ok) {
+    ok = false;
+    code = errno;
+  }
+  if (!ok) {
+    fail(error, FileError::WriteFailed, code ? std::strerror(code) : "the file could not be written");
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (!replaceFile(temp, target, &why)) {
+    fail(error, FileError::WriteFailed, why);
     std::remove(temp.c_str());
     return false;
   }

@@ -61,9 +61,16 @@ bool readFileRange(const std::string& path, uint64_t offset, uint8_t* dst, size_
 // The length of a regular file, or nothing (with the reason in `error`).
 std::optional<uint64_t> fileLength(const std::string& path, FileError* error = nullptr);
 
-// Writes the parts, in order, to a temporary file beside `path` and moves it
-// over `path`, so a failure never leaves a half-written file. Returns false
-// when anything fails; `path` is then unchanged and the temporary file gone.
+// Writes the parts, in order, to a new temporary file beside `path` and moves
+// it over `path`, so a failure never leaves a half-written file. The
+// temporary file has a short name of its own (".tesk-" and six characters),
+// created only if no file has that name, so writers of one path at the same
+// time never share it: the last one to finish wins with its whole text. The
+// file keeps its permissions; a symbolic link is followed and the file it
+// names is replaced (a dangling link: the file it names is made). A folder
+// or device at `path` is refused. Returns false when anything fails, with the
+// system's reason in `error`; `path` is then unchanged and the temporary file
+// gone.
 struct ByteSpan {
   const uint8_t* data;
   size_t size;

@@ -57,6 +57,17 @@ void trace(const char* format, ...) {
 
 TraceHook setTraceHook(TraceHook hook) { return std::exchange(hooks().trace, std::move(hook)); }
 
-bool replaceFile(const std::string& from, const std::string& to) { return platform_impl::moveReplacing(from, to); }
+bool replaceFile(const std::string& from, const std::string& to, std::string* why) {
+  std::string reason;
+  const bool ok = platform_impl::moveReplacing(from, to, reason);
+  if (!ok && why) *why = reason;
+  return ok;
+}
+
+std::FILE* createNewFile(const std::string& path, unsigned mode, bool& taken, std::string& why) {
+  taken = false;
+  why.clear();
+  return platform_impl::createNewFile(path, mode, taken, why);
+}
 
 }  // namespace tesk

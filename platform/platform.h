@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -76,15 +77,23 @@ using TraceHook = std::function<void(const std::string& line)>;
 TraceHook setTraceHook(TraceHook hook);
 
 // Moves the finished temporary file `from` over `to`, replacing what is
-// there. Returns false (and leaves `to` as it was) on failure.
-bool replaceFile(const std::string& from, const std::string& to);
+// there. Returns false (and leaves `to` as it was) on failure, with the
+// system's reason in `why` when given.
+bool replaceFile(const std::string& from, const std::string& to, std::string* why = nullptr);
+
+// Creates the file `path` for writing only when no file of that name exists
+// yet (O_CREAT|O_EXCL, CREATE_NEW), so no two writers ever share it. On
+// POSIX `mode` is its permission bits (less the umask). Null on failure:
+// `taken` says the name was in use, `why` gives the system's reason.
+std::FILE* createNewFile(const std::string& path, unsigned mode, bool& taken, std::string& why);
 
 // The platform's own halves, used when no hook is installed.
 namespace platform_impl {
 int showMessageBox(void* owner, const std::string& text, const std::string& caption, unsigned style);
 CursorToken setWaitCursor();
 void setCursor(CursorToken cursor);
-bool moveReplacing(const std::string& from, const std::string& to);
+bool moveReplacing(const std::string& from, const std::string& to, std::string& why);
+std::FILE* createNewFile(const std::string& path, unsigned mode, bool& taken, std::string& why);
 }  // namespace platform_impl
 
 }  // namespace tesk

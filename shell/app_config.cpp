@@ -99,6 +99,7 @@ bool saveConfig(AppConfig& app) {
       // Whatever the node held (a block or number too), it now holds the path.
       node->value = entry.path;
       node->children.reset();
+      node->isBlock = false;
       node->numberSet = 0;
       node->state = 0;
       entry.node = node;

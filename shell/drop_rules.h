@@ -11,7 +11,8 @@
 namespace tesk {
 
 // The texture a dropped image becomes: the name convertBmp writes
-// (textureNameForImage): D:\pics\wall.bmp gives wall.vtf.
+// (textureNameForImage): D:\pics\wall.bmp gives wall.vtf, D:\pics\brick
+// brick.vtf.
 std::string droppedTextureName(std::string_view path);
 
 // The first texture of the list whose file name equals `name` (letter case

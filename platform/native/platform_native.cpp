@@ -1,5 +1,11 @@
-// The native platform half: messages go to standard error, there is no cursor.
+// The native platform half: messages go to standard error, there is no cursor,
+// files are made and moved with the POSIX calls.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -21,8 +27,29 @@ int showMessageBox(void*, const std::string& text, const std::string& caption, u
 CursorToken setWaitCursor() { return nullptr; }
 void setCursor(CursorToken) {}
 
-bool moveReplacing(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+bool moveReplacing(const std::string& from, const std::string& to, std::string& why) {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  why = std::strerror(errno);
+  return false;
+}
+
+std::FILE* createNewFile(const std::string& path, unsigned mode, bool& taken, std::string& why) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    taken = errno == EEXIST;
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) {
+    why = std::strerror(errno);
+    ::close(fd);
+    ::unlink(path.c_str());
+  }
+  return file;
 }
 
 }  // namespace tesk::platform_impl

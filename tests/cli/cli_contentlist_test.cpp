@@ -79,12 +79,15 @@ TEST(CliContentList, OutsideAMaterialsFolderAndLeftOutFiles) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "materials\\brick.vmt\r\n" + art + "/brick.vmt\r\nmaterials\\brick.vtf\r\n" + art +
                          "/brick.vtf\r\n");
-  EXPECT_EQ(run.err, "tesk-cli: " + art + "/broken.vmt: syntax error in line 3; left out of the content list\n" +
+  EXPECT_EQ(run.err, "tesk-cli: " + art +
+                         "/broken.vmt: syntax error in line 3: string runs past the end of the line; left out of the "
+                         "content list\n" +
                          "tesk-cli: " + art + "/empty.vtf: can't read texture; left out of the content list\n");
 }
 
 TEST(CliContentList, WrongCommandLinesAndFailures) {
   test::TempDir dir;
+  test::writeFile(dir.path("file"), {'x'});
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -95,9 +98,16 @@ TEST(CliContentList, WrongCommandLinesAndFailures) {
       {{"contentlist", dir.path(""), "-o"}, 2, "tesk-cli: contentlist: -o needs a file\nTry 'tesk-cli --help'.\n"},
       {{"contentlist", "a", "b"}, 2, "tesk-cli: contentlist takes one folder\nTry 'tesk-cli --help'.\n"},
       {{"contentlist", "--root", "a"}, 2, "tesk-cli: contentlist: unknown option '--root'\nTry 'tesk-cli --help'.\n"},
-      {{"contentlist", dir.path("missing")}, 1, "tesk-cli: " + dir.path("missing") + ": can't list the folder\n"},
+      {{"contentlist", dir.path("missing")}, 1,
+       "tesk-cli: " + dir.path("missing") + ": can't list the folder: No such file or directory\n"},
+      {{"contentlist", dir.path("file")}, 1,
+       "tesk-cli: " + dir.path("file") + ": can't list the folder: Not a directory\n"},
       {{"contentlist", dir.path(""), "-o", dir.path("no/such/list.txt")}, 1,
-       "tesk-cli: " + dir.path("no/such/list.txt") + ": can't write the content list\n"},
+       "tesk-cli: " + dir.path("no/such/list.txt") + ": can't write the content list: No such file or directory\n"},
+      {{"contentlist", dir.path(""), "-o", dir.path("file/list.txt")}, 1,
+       "tesk-cli: " + dir.path("file/list.txt") + ": can't write the content list: Not a directory\n"},
+      {{"contentlist", dir.path(""), "-o", dir.path("")}, 1,
+       "tesk-cli: " + dir.path("") + ": can't write the content list: it is a folder, not a file\n"},
   };
   for (const Case& c : cases) {
     const CliRun run = runCli(c.args);

@@ -2,6 +2,9 @@
 // the desktop program's, failures name the image and do not stop the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "codec/convert.h"
 #include "codec/vtf_format.h"
 #include "codec/vtf_read.h"
@@ -108,9 +111,55 @@ TEST(CliConvert, AFailedImageDoesNotStopTheOthers) {
             "tesk-cli: " + twin + ": makes the same texture as " + good + "; not converted\n");
   EXPECT_EQ(test::namesIn(out.dir()), std::vector<std::string>{"good.vtf"});
 
-  const CliRun unwritable = runCli({"convert", good, "-o", in.path("no/such/folder")});
+  // The texture's place is taken by a folder: the reason comes from the system.
+  std::filesystem::create_directories(in.path("taken/good.vtf"));
+  const CliRun unwritable = runCli({"convert", good, "-o", in.path("taken")});
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_EQ(unwritable.err, "tesk-cli: " + good + ": can't write good.vtf in " + in.path("no/such/folder") + "\n");
+  EXPECT_EQ(unwritable.err,
+            "tesk-cli: " + good + ": can't write " + in.path("taken/good.vtf") + ": it is a folder, not a file\n");
+}
+
+// -o names a folder that need not exist yet: it is made with its parents. One
+// that can't be made is reported, and nothing is converted.
+TEST(CliConvert, OutputFolderIsMadeWhenMissing) {
+  test::TempDir in;
+  const std::string wall = writeGradient(in, "wall.bmp", 8, 8);
+  const CliRun made = runCli({"convert", wall, "-o", in.path("materials/mymap/walls")});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, "converted 1 of 1 image\n");
+  EXPECT_TRUE(test::fileExists(in.path("materials/mymap/walls/wall.vtf")));
+
+  struct Case {
+    std::string dir;
+    std::string err;
+  };
+  const Case cases[] = {
+      {wall + "/sub", "tesk-cli: " + wall + "/sub: can't make the folder: Not a directory\n"},
+      {wall, "tesk-cli: " + wall + ": not a folder\n"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = runCli({"convert", wall, "-o", c.dir});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// Names without an extension or with a longer one lose just that extension;
+// -q keeps the summary line back.
+TEST(CliConvert, TextureNamesReplaceTheExtensionAndQuietSaysNothing) {
+  test::TempDir in, out;
+  // The readers go by the signature, so any name will do for the files.
+  for (const auto& [made, named] : {std::pair{"brick.bmp", "brick"}, {"glass.tga", "glass.targa"},
+                                     {"photo.bmp", "photo.jpeg"}})
+    std::filesystem::rename(writeGradient(in, made, 8, 8), in.path(named));
+  const CliRun run = runCli({"convert", in.path("brick"), in.path("glass.targa"), in.path("photo.jpeg"), "-o",
+                             out.dir().string(), "-q"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  std::vector<std::string> names = test::namesIn(out.dir());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"brick.vtf", "glass.vtf", "photo.vtf"}));
 }
 
 // Each image that can't be read says why on standard error; standard output
@@ -168,7 +217,11 @@ TEST(CliAlpha, GivesATextureTheBrightnessOfAnImageAndRefusesForeignTextures) {
   }
   const CliRun run = runCli({"alpha", texture, mask});
   EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, texture + ": alpha channel from " + mask + " (now DXT5)\n");
   EXPECT_EQ(test::readFile(texture), expected);
+  const CliRun quiet = runCli({"alpha", "-q", texture, mask});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
   EXPECT_EQ(flagsOf(texture), kVtfFlagEightBitAlpha);
 
   const std::string v72 = test::corpusPath("vtf/wire__pixel_v72.vtf");

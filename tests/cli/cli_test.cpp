@@ -41,6 +41,43 @@ TEST(CliCommandLine, HelpGoesToStandardOutput) {
   }
 }
 
+// "COMMAND --help" (or -h, anywhere among its arguments) shows that command's
+// help on standard output, exits 0 and does nothing else; so does "help COMMAND".
+TEST(CliCommandLine, EachCommandHasItsOwnHelp) {
+  test::TempDir dir;
+  const std::string vmt = dir.path("m.vmt");
+  test::writeFile(vmt, {'"', 'm', '"', '{', '}'});
+  struct Case {
+    std::vector<std::string> args;
+    std::string head;  // the help's first line
+  };
+  const Case cases[] = {
+      {{"info", "--help"}, "usage: tesk-cli info FILE.vtf...\n"},
+      {{"export", "-h"}, "usage: tesk-cli export FILE.vtf OUT.bmp|OUT.tga [--mips]\n"},
+      {{"convert", "a.bmp", "--help"}, "usage: tesk-cli convert IMAGE... [-o DIR]"},
+      {{"alpha", "-h"}, "usage: tesk-cli alpha TEXTURE.vtf IMAGE [-q]\n"},
+      {{"vmt", "--help"}, "usage: tesk-cli vmt check FILE...\n"},
+      {{"vmt", "check", "-h"}, "usage: tesk-cli vmt check FILE...\n"},
+      {{"vmt", "set", vmt, "$k", "v", "--help"}, "usage: tesk-cli vmt set FILE KEY VALUE [--number] [-q]\n"
+                                               "       tesk-cli vmt remove FILE KEY [-q]\n"},
+      {{"vmt", "remove", "-h"}, "usage: tesk-cli vmt set FILE KEY VALUE"},
+      {{"contentlist", "--help"}, "usage: tesk-cli contentlist DIR [-o FILE]\n"},
+      {{"help", "--help"}, "usage: tesk-cli help [COMMAND]"},
+      {{"help", "convert"}, "usage: tesk-cli convert IMAGE... [-o DIR]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const CliRun run = runCli(c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.substr(0, c.head.size()), c.head) << run.out;
+    EXPECT_EQ(run.out.find("Commands:"), std::string::npos);  // that command's help, not all of it
+  }
+  EXPECT_NE(runCli({"vmt", "--help"}).out.find("tesk-cli vmt remove FILE KEY"), std::string::npos);
+  EXPECT_EQ(test::textOf(vmt), "\"m\"{}");
+  EXPECT_EQ(runCli({"help", "frob"}).status, 2);
+}
+
 // Every wrong command line exits with 2, says why on standard error, prints
 // nothing on standard output and writes no file.
 TEST(CliCommandLine, WrongCommandLinesExitWith2) {

@@ -100,7 +100,7 @@ Conversion convert(const std::string& image, const std::string& outDir, int32_t 
   return c;
 }
 
-TEST(ConvertNames, TextureNameIsTheFileNameWithItsLastFourCharactersReplaced) {
+TEST(ConvertNames, TextureNameIsTheFileNameWithItsExtensionReplaced) {
   struct Case {
     const char* path;
     const char* name;
@@ -112,13 +112,21 @@ TEST(ConvertNames, TextureNameIsTheFileNameWithItsLastFourCharactersReplaced) {
       {"pics/sub\\stone.tga", "stone.vtf"},
       {"D:\\a/b\\c:d.tga", "d.vtf"},
       {"wall.bmp", "wall.vtf"},
+      {"WALL.TGA", "WALL.vtf"},
       {"brick_normal.TGA", "brick_normal.vtf"},
       {"a.b.c.tga", "a.b.c.vtf"},
-      {"wall.jpeg", "wall..vtf"},
-      // Never more than the file name itself is replaced.
-      {"ab", "ab.vtf"},
+      // Extensions of any length, or none.
+      {"photo.jpeg", "photo.vtf"},
+      {"glass.targa", "glass.vtf"},
+      {"x.b", "x.vtf"},
+      {"brick", "brick.vtf"},
       {"C:\\pics\\ab", "ab.vtf"},
-      {"/tmp/x/ab", "ab.vtf"},
+      {"wall.", "wall.vtf"},
+      // A dot that starts the name, or one in a folder's name, is no extension.
+      {".hidden", ".hidden.vtf"},
+      {"/tmp/.hidden.bmp", ".hidden.vtf"},
+      {"/tmp/v1.2/brick", "brick.vtf"},
+      {"C:\\v1.2\\brick", "brick.vtf"},
   };
   for (const Case& c : cases) EXPECT_EQ(textureNameForImage(c.path), c.name) << c.path;
 }

@@ -20,6 +20,7 @@ namespace {
 struct CorpusVmt {
   std::string file;  // e.g. "vmt/sdk/..."
   int errorLine;     // 0 when the file parses
+  std::string rule;  // the note's name for what breaks the file, "unquoted key: $key"
 };
 
 // Rows of MANIFEST.tsv for vmt/ files; the notes open with "strict parse: ok"
@@ -39,9 +40,13 @@ std::vector<CorpusVmt> corpusVmts() {
     if (fields.size() < 5) continue;
     const std::string& notes = fields[4];
     const std::string fails = "strict parse: fails at line ";
-    CorpusVmt row{fields[0], 0};
-    if (notes.rfind(fails, 0) == 0)
-      row.errorLine = std::stoi(notes.substr(fails.size()));
+    CorpusVmt row{fields[0], 0, ""};
+    if (notes.rfind(fails, 0) == 0) {
+      size_t digits = 0;
+      row.errorLine = std::stoi(notes.substr(fails.size()), &digits);
+      const size_t rule = fails.size() + digits + 2;  // after "N, "
+      row.rule = notes.substr(rule, notes.find(';', rule) - rule);
+    }
     else if (notes.rfind("strict parse: ok", 0) != 0)
       ADD_FAILURE() << "no verdict: " << line;
     rows.push_back(row);
@@ -95,7 +100,20 @@ void flatten(const KvNode* n, std::vector<std::string>& out) {
   }
 }
 
-TEST(KvCorpus, EveryVmtParsesOrFailsAtItsLine) {
+// What the parser says it expected, for each kind of break the notes name.
+std::string expectedFor(const std::string& rule) {
+  if (rule.rfind("unquoted key", 0) == 0) return "key must be in double quotes";
+  if (rule.rfind("root: bare name", 0) == 0)
+    return "'{' expected after the name (a bare name holds only letters and digits; put it in double quotes)";
+  if (rule.rfind("root: NUL byte", 0) == 0) return "NUL byte where the material name should be";
+  if (rule.rfind("number followed by comma list", 0) == 0)
+    return "number followed by ',': a value like this must be in double quotes";
+  if (rule.rfind("end of file before closing brace", 0) == 0) return "'}' missing at end of file";
+  ADD_FAILURE() << "a rule the test does not know: " << rule;
+  return "";
+}
+
+TEST(KvCorpus, EveryVmtParsesOrFailsAtItsLineSayingWhy) {
   TESK_REQUIRE_CORPUS();
   const auto rows = corpusVmts();
   ASSERT_FALSE(rows.empty());
@@ -111,6 +129,10 @@ TEST(KvCorpus, EveryVmtParsesOrFailsAtItsLine) {
     }
     ASSERT_EQ(recorder.messages().size(), 1u);
     EXPECT_EQ(recorder.messages()[0].text, path + ":\nsyntax error in line " + std::to_string(row.errorLine));
+    VmtReadError error;
+    EXPECT_FALSE(loadVMT(path, tree, &error));
+    EXPECT_EQ(error.line, row.errorLine);
+    EXPECT_EQ(error.expected, expectedFor(row.rule)) << row.rule;
   }
 }
 

@@ -75,6 +75,14 @@ TEST(KvRewriter, EditsChangeOnlyTheirEntries) {
          removeKey(r, "$absent");
        },
        "\"LightmappedGeneric\"\n{\n\t\"$basetexture\"  \"old\" // keep me\n\t \n\t\"$s\" \"x\"\n\t\n\t\n}\n"},
+      {"a value never takes a block's place",
+       [](KvNode& r) {
+         EXPECT_FALSE(setKeyString(r, "proxies", "x"));
+         EXPECT_FALSE(setKeyNumber(r, "Proxies", 1));
+         EXPECT_TRUE(setKeyNumber(r, "$n", 8));
+       },
+       "\"LightmappedGeneric\"\n{\n\t\"$basetexture\"  \"old\" // keep me\n\t\"$n\" 8\n\t\"$s\" \"x\"\n"
+       "\t\"Proxies\"\n\t{\n\t\t\"$inner\" 0\n\t}\n}\n"},
       {"added entries follow the brace, last added first",
        [](KvNode& r) {
          setKeyNumber(r, "$translucent", 1);
@@ -93,6 +101,14 @@ TEST(KvRewriter, EditsChangeOnlyTheirEntries) {
     EXPECT_EQ(out, c.expected);
     KvTree again = parsed(out);  // every edit leaves a text that parses
   }
+}
+
+TEST(KvRewriter, AnEmptyBlockIsABlockToo) {
+  KvTree tree = parsed("\"r\" { \"e\" {} \"n\" 1 }");
+  EXPECT_FALSE(setKeyNumber(*tree.root, "e", 2));
+  EXPECT_FALSE(setKeyString(*tree.root, "e", "x"));
+  EXPECT_TRUE(setKeyString(*tree.root, "n", "x"));
+  EXPECT_EQ(rewriteVMTText(tree), "\"r\" { \"e\" {} \"n\" \"x\" }");
 }
 
 TEST(KvRewriter, OnlyTheFirstOfDuplicateKeysIsEdited) {
@@ -191,8 +207,15 @@ TEST(KvRewriter, RewritesFilesThroughAReplacement) {
   const std::string blocked = dir.path("sub");
   std::filesystem::create_directory(blocked);
   EXPECT_FALSE(rewriteVMT(blocked + "/missing/m.vmt", tree));
-  EXPECT_FALSE(stripBlankLines(dir.path("absent.vmt")));
+  FileError error;
+  EXPECT_FALSE(stripBlankLines(dir.path("absent.vmt"), &error));
+  EXPECT_EQ(error.kind, FileError::Missing);
   EXPECT_FALSE(test::fileExists(dir.path("absent.vmt")));
+  // Only a file of a VMT file's size is read whole.
+  std::filesystem::resize_file(path, kKvMaxFileSize + 1);
+  EXPECT_FALSE(stripBlankLines(path, &error));
+  EXPECT_EQ(error.kind, FileError::TooLarge);
+  EXPECT_EQ(std::filesystem::file_size(path), kKvMaxFileSize + 1);
 }
 
 }  // namespace

@@ -104,15 +104,25 @@ TEST(ContentList, ListsWhatTheFileListShows) {
 
   test::MessageRecorder recorder;
   std::vector<std::string> leftOut;
-  const auto files = listContentFiles(dir.dir().string(), [&](const std::string& name) { leftOut.push_back(name); });
+  const auto files = listContentFiles(dir.dir().string(), [&](const std::string& name, const std::string& why) {
+    leftOut.push_back(name + ": " + why);
+  });
   ASSERT_TRUE(files);
   EXPECT_EQ(files->materials, (std::vector<std::string>{"Brick.vmt", "wall.vmt"}));
   EXPECT_EQ(files->textures, (std::vector<std::string>{"Alpha.vtf", "wall.vtf"}));
-  EXPECT_EQ(leftOut, (std::vector<std::string>{"broken.vmt", "short.vtf"}));
-  ASSERT_EQ(recorder.messages().size(), 1u);  // the parser's own message for broken.vmt
-  EXPECT_EQ(recorder.messages()[0].text, joinPath(dir.dir().string(), "broken.vmt") + ":\nsyntax error in line 3");
+  EXPECT_EQ(leftOut, (std::vector<std::string>{
+                         "broken.vmt: syntax error in line 3: string runs past the end of the line",
+                         "short.vtf: can't read texture"}));
+  EXPECT_TRUE(recorder.messages().empty());  // the reasons go to the caller, not to a box
 
-  EXPECT_FALSE(listContentFiles(dir.path("missing")));
+  std::string why;
+  EXPECT_FALSE(listContentFiles(dir.path("missing"), {}, &why));
+  EXPECT_FALSE(why.empty());
+#ifndef _WIN32
+  EXPECT_EQ(why, "No such file or directory");
+  EXPECT_FALSE(listContentFiles(dir.path("wall.vmt"), {}, &why));
+  EXPECT_EQ(why, "Not a directory");
+#endif
 }
 
 }  // namespace

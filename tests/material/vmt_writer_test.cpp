@@ -16,6 +16,12 @@
 namespace tesk {
 namespace {
 
+#ifdef _WIN32
+const char kSep[] = "\\";
+#else
+const char kSep[] = "/";
+#endif
+
 std::string asText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 std::vector<uint8_t> asBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
@@ -268,11 +274,18 @@ TEST(VmtWriterNewFile, ListingRules) {
     EXPECT_EQ(f.files.materials.size(), static_cast<size_t>(kMaxFileListEntries));
     EXPECT_TRUE(f.filled().empty());
   }
-  {  // A folder that can't be written to: nothing changes.
+  {  // A folder that can't be written to: nothing changes, and the user is told why.
     Fixture f;
     f.place.workDir = f.dir.path("missing");
+    test::MessageRecorder recorder;
     saveMaterial(-1, base(), f.files, f.place);
     EXPECT_TRUE(f.files.materials.empty());
+    ASSERT_EQ(recorder.messages().size(), 1u);
+    const std::string lead = f.dir.path("missing") + kSep + "brick.vmt:\ncan't write the file: ";
+    EXPECT_EQ(recorder.messages()[0].text.substr(0, lead.size()), lead);
+    EXPECT_GT(recorder.messages()[0].text.size(), lead.size());
+    EXPECT_EQ(recorder.messages()[0].caption, " tesk");
+    EXPECT_EQ(recorder.messages()[0].style, kMsgOk | kIconWarning);
   }
   {  // An existing material whose chosen texture has no listed file gets a new one.
     Fixture f;
@@ -422,19 +435,67 @@ TEST(VmtWriterUpdate, MendedFaults) {
     ASSERT_TRUE(getKeyString(f.files.materials[0].tree.root->children.get(), "%keywords", keywords));
     EXPECT_EQ(keywords, "a quotedword");
   }
-  {  // A write that fails leaves the entry's tree as it was, unedited.
+  {  // A write that fails leaves the entry's tree as it was, unedited, and says so.
     Fixture f;
     f.listMaterial("brick.vmt", water);
     f.place.workDir = f.dir.path("missing");
     MaterialSettings s = base();
     s.translucent = true;
+    test::MessageRecorder recorder;
     saveMaterial(0, s, f.files, f.place);
+    ASSERT_EQ(recorder.messages().size(), 1u);
+    EXPECT_NE(recorder.messages()[0].text.find("brick.vmt:\ncan't write the file: "), std::string::npos);
     const MaterialEntry& entry = f.files.materials[0];
     EXPECT_EQ(entry.tree.root->key, "Water");
     EXPECT_EQ(entry.tree.text, water);
     EXPECT_FALSE(hasEditMarks(entry.tree.root.get()));
     EXPECT_TRUE(f.filled().empty());
     EXPECT_EQ(f.file("brick.vmt"), water);
+  }
+}
+
+// An entry the dialog sets that holds a block in the file: a value in its
+// place would lose the block's entries, and a number would not be written at
+// all. The update is refused whole, and the user hears which entry it was.
+TEST(VmtWriterUpdate, ABlockWhereAValueGoesIsNeitherLostNorSkippedSilently) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<void(MaterialSettings&)> set;
+    const char* key;
+  };
+  const std::vector<Case> cases = {
+      {"string entry", "\"x\"\n{\n\t\"$basetexture\"\n\t{\n\t\t\"a\" \"1\"\n\t}\n}\n", [](MaterialSettings&) {},
+       "$basetexture"},
+      {"number entry", "\"x\"\n{\n\t\"$TRANSLUCENT\" { \"b\" 2 }\n}\n",
+       [](MaterialSettings& s) { s.translucent = true; }, "$translucent"},
+      {"empty block", "\"x\" { \"%keywords\" {} }", [](MaterialSettings& s) { s.keywords = "k"; }, "%keywords"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.listMaterial("brick.vmt", c.text);
+    MaterialSettings s = base();
+    c.set(s);
+    test::MessageRecorder recorder;
+    saveMaterial(0, s, f.files, f.place);
+    EXPECT_EQ(f.file("brick.vmt"), c.text);
+    EXPECT_EQ(f.files.materials[0].tree.text, c.text);
+    EXPECT_TRUE(f.filled().empty());
+    ASSERT_EQ(recorder.messages().size(), 1u);
+    EXPECT_EQ(recorder.messages()[0].text, f.dir.path("brick.vmt") + ":\n'" + c.key +
+                                               "' is a block, not a value;\nthe material was not saved");
+    EXPECT_EQ(recorder.messages()[0].caption, " tesk");
+  }
+  {  // Removing a block entry is an edit like any other.
+    Fixture f;
+    f.listMaterial("brick.vmt", "\"x\"\n{\n\t\"$basetexture\" \"b\"\n\t\"$translucent\" { \"b\" 2 }\n}\n");
+    MaterialSettings s = base();
+    s.surface = 9;
+    test::MessageRecorder recorder;
+    saveMaterial(0, s, f.files, f.place);
+    EXPECT_EQ(f.file("brick.vmt"), "\"VertexLitGeneric\"\n{\n\t\"$basetexture\" \"brick\"\n}\n");
+    EXPECT_TRUE(recorder.messages().empty());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,18 @@ TEST_F(AppConfigFile, UnreadableConfigurationIsReported) {
     EXPECT_EQ(shown[i].owner, nullptr);
   }
   EXPECT_EQ(shown[1].caption, " VMT parser");
+
+  // Neither a folder nor a huge file by that name is read into memory.
+  recorder.clear();
+  std::filesystem::remove(dir.path("tesk.cfg"));
+  std::filesystem::create_directory(dir.path("tesk.cfg"));
+  EXPECT_FALSE(loadConfig(app));
+  std::filesystem::remove(dir.path("tesk.cfg"));
+  { std::ofstream huge(dir.path("tesk.cfg"), std::ios::binary); }
+  std::filesystem::resize_file(dir.path("tesk.cfg"), uint64_t{20} << 30);  // sparse
+  EXPECT_FALSE(loadConfig(app));
+  ASSERT_EQ(recorder.messages().size(), 2u);
+  for (const Message& m : recorder.messages()) EXPECT_EQ(m.text, "Can't process configuration\nfile tesk.cfg");
 }
 
 TEST_F(AppConfigFile, UnwritableConfigurationIsLeftAlone) {

@@ -20,11 +20,11 @@ TEST(DropRules, TextureNameFromDroppedPath) {
       {"D:/pics/wall.tga", "wall.vtf"},
       {"D:\\pics/mixed\\floor_normal.bmp", "floor_normal.vtf"},
       {"wall.bmp", "wall.vtf"},
-      // The last four characters go whatever they are.
-      {"D:\\pics\\photo.jpeg", "photo..vtf"},
-      {"D:\\pics\\noext", "n.vtf"},
-      // The name the converter writes, so the overwrite question asks about
-      // that file: a colon cuts too, and a short name keeps its characters.
+      // The converter's rule, so the overwrite question asks about the file
+      // it writes: the extension goes whatever its length, a colon cuts too.
+      {"D:\\pics\\photo.jpeg", "photo.vtf"},
+      {"D:\\pics\\noext", "noext.vtf"},
+      {"D:\\v1.2\\brick", "brick.vtf"},
       {"C:wall.bmp", "wall.vtf"},
       {"D:\\pics\\abc", "abc.vtf"},
       {"", ".vtf"},
