@@ -17,7 +17,6 @@
 
 #include "codec/dxt_encode.h"
 #include "codec/dxt_encode_high.h"
-#include "imagefiles/read_image.h"
 #if defined(TESK_HAVE_STB_DXT) && defined(TESK_HAVE_SQUISH)
 #include <squish.h>
 #include <stb/stb_dxt.h>
@@ -28,29 +27,33 @@ namespace {
 struct Image {
   std::string name;
   int w = 0, h = 0;
-  std::vector<uint8_t> rgb, alpha, rgba;
+  // rgba for DXT5; opaque is the same with alpha 255, for DXT1, where the
+  // peers would otherwise make pixels of alpha below 128 transparent.
+  std::vector<uint8_t> rgb, alpha, rgba, opaque;
 };
 
-Image tiled(const std::string& name, const tesk::RgbImage& src, int side) {
-  Image out{name, side, side, {}, {}, {}};
-  out.rgba.resize(size_t(side) * side * 4);
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const size_t s = size_t(y % src.height) * src.width + x % src.width, d = size_t(y) * side + x;
-      std::memcpy(&out.rgba[d * 4], &src.rgb[s * 3], 3);
-      out.rgba[d * 4 + 3] = src.hasAlpha() ? src.alpha[s] : 255;
-    }
-  return out;
-}
-
-void fillPlanes(Image& image) {
-  const size_t n = size_t(image.w) * image.h;
-  image.rgb.resize(n * 3);
-  image.alpha.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    std::memcpy(&image.rgb[i * 3], &image.rgba[i * 4], 3);
-    image.alpha[i] = image.rgba[i * 4 + 3];
+// An image file as RGBA, tiled to side x side (side 0: cropped to whole
+// blocks of at most 2048). Empty when the file is missing or unreadable.
+Image load(const std::string& path, const std::string& name, int side) {
+  int w = 0, h = 0, n = 0;
+  uint8_t* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!pixels) return {};
+  Image out{name, side ? side : (w < 2048 ? w : 2048) & ~3, side ? side : (h < 2048 ? h : 2048) & ~3, {}, {}, {}, {}};
+  out.rgba.resize(size_t(out.w) * out.h * 4);
+  for (int y = 0; y < out.h; ++y)
+    for (int x = 0; x < out.w; ++x)
+      std::memcpy(&out.rgba[(size_t(y) * out.w + x) * 4], pixels + (size_t(y % h) * w + x % w) * 4, 4);
+  stbi_image_free(pixels);
+  const size_t count = size_t(out.w) * out.h;
+  out.rgb.resize(count * 3);
+  out.alpha.resize(count);
+  out.opaque = out.rgba;
+  for (size_t i = 0; i < count; ++i) {
+    std::memcpy(&out.rgb[i * 3], &out.rgba[i * 4], 3);
+    out.alpha[i] = out.rgba[i * 4 + 3];
+    out.opaque[i * 4 + 3] = 255;
   }
+  return out;
 }
 
 std::vector<Image> loadImages() {
@@ -62,35 +65,24 @@ std::vector<Image> loadImages() {
   } textures[] = {{"sdk__Roof002.tga", "roof_2048", 2048},
                   {"darkrp__template.tga", "template_1024", 1024},
                   {"bee__quarter_barrier_rle32_topleft.tga", "barrier_512", 512},
-                  {"bee__paint_fizz_footer.tga", "paint_512", 512}};
+                  {"bee__grid0b_24_topleft.tga", "grid_512", 512},
+                  {"sdk__half-life-000.tga", "halflife_512", 512}};
   for (const auto& t : textures) {
-    tesk::RgbImage src;
-    if (!tesk::readImage(std::string(TESK_CORPUS_DIR) + "/images/" + t.file, src)) continue;
-    images.push_back(tiled(t.name, src, t.side));
+    Image image = load(std::string(TESK_CORPUS_DIR) + "/images/" + t.file, t.name, t.side);
+    if (image.w) images.push_back(std::move(image));
   }
   if (const char* list = std::getenv("TESK_BENCH_PHOTOS")) {
-    std::string paths = list;
-    for (size_t start = 0; start <= paths.size();) {
+    const std::string paths = list;
+    for (size_t start = 0; start < paths.size();) {
       size_t end = paths.find(':', start);
       if (end == std::string::npos) end = paths.size();
       const std::string path = paths.substr(start, end - start);
       start = end + 1;
-      int w = 0, h = 0, n = 0;
-      uint8_t* pixels = path.empty() ? nullptr : stbi_load(path.c_str(), &w, &h, &n, 4);
-      if (!pixels) continue;
-      // Cropped to whole blocks and to at most 2048 a side.
-      const int cw = (w < 2048 ? w : 2048) & ~3, ch = (h < 2048 ? h : 2048) & ~3;
-      if (cw >= 4 && ch >= 4) {
-        const size_t slash = path.find_last_of('/');
-        Image image{"photo_" + path.substr(slash == std::string::npos ? 0 : slash + 1), cw, ch, {}, {}, {}};
-        image.rgba.resize(size_t(cw) * ch * 4);
-        for (int y = 0; y < ch; ++y) std::memcpy(&image.rgba[size_t(y) * cw * 4], pixels + size_t(y) * w * 4, size_t(cw) * 4);
-        images.push_back(std::move(image));
-      }
-      stbi_image_free(pixels);
+      const size_t slash = path.find_last_of('/');
+      Image image = load(path, "photo_" + path.substr(slash == std::string::npos ? 0 : slash + 1), 0);
+      if (image.w >= 4 && image.h >= 4) images.push_back(std::move(image));
     }
   }
-  for (Image& image : images) fillPlanes(image);
   return images;
 }
 
@@ -109,7 +101,8 @@ std::vector<uint8_t> byBlock(const Image& image, bool alpha, const std::function
   uint8_t* dest = out.data();
   for (int y = 0; y < image.h; y += 4)
     for (int x = 0; x < image.w; x += 4, dest += bytes) {
-      for (int r = 0; r < 4; ++r) std::memcpy(block + r * 16, &image.rgba[(size_t(y + r) * image.w + x) * 4], 16);
+      const std::vector<uint8_t>& source = alpha ? image.rgba : image.opaque;
+      for (int r = 0; r < 4; ++r) std::memcpy(block + r * 16, &source[(size_t(y + r) * image.w + x) * 4], 16);
       one(block, dest);
     }
   return out;
