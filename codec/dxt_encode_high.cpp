@@ -367,7 +367,7 @@ Endpoints principalEnds(const int px[16][3], double axis[3]) {
 constexpr int kAllSplits = 8;
 constexpr int kSplitReach = 2;
 
-Endpoints orderedFit(const int px[16][3], const double axis[3]) {
+bool orderedFit(const int px[16][3], const double axis[3], int ceiling, Endpoints& best) {
   int colour[16][3], weight[16], count = 0;
   double key[16];
   for (int i = 0; i < 16; ++i) {
@@ -401,8 +401,10 @@ Endpoints orderedFit(const int px[16][3], const double axis[3]) {
       xx += int64_t{weight[j]} * colour[j][ch] * colour[j][ch];
     }
   }
-  double bestResidual = 1e300;
-  Endpoints best{};
+  // Residuals are kept as 9 x the squared error, which keeps them free of
+  // division; a split must beat the error the caller already has.
+  double bestResidual = 9.0 * ceiling;
+  bool found = false;
   // Groups in order from the low end: weight of endpoint 0 in thirds 0, 1,
   // 2, 3. Few colours try every split; many try splits near the one that
   // even spacing along the axis gives, which is where the best ones lie.
@@ -437,9 +439,9 @@ Endpoints orderedFit(const int px[16][3], const double axis[3]) {
           bx[ch] = 3 * x[a][ch] + 2 * s1 + s2;
           fitted += bb * ax[ch] * ax[ch] - 2 * ab * ax[ch] * bx[ch] + aa * bx[ch] * bx[ch];
         }
-        if (static_cast<double>(xx * det - fitted) >= bestResidual * static_cast<double>(det)) continue;
+        if (static_cast<double>(9 * (xx * det - fitted)) >= bestResidual * static_cast<double>(det)) continue;
         const double scale = 3.0 / static_cast<double>(det);
-        double residual = static_cast<double>(xx);
+        double residual = static_cast<double>(9 * xx);
         Endpoints trial;
         for (int ch = 0; ch < 3; ++ch) {
           trial.e[0][ch] = quantise(ch, static_cast<double>(bb * ax[ch] - ab * bx[ch]) * scale);
@@ -448,15 +450,16 @@ Endpoints orderedFit(const int px[16][3], const double axis[3]) {
           double fit = static_cast<double>(aa) * e0 * e0;
           fit += 2.0 * static_cast<double>(ab) * e0 * e1;
           fit += static_cast<double>(bb) * e1 * e1;
-          residual += fit / 9.0;
-          residual -= 2.0 * (e0 * static_cast<double>(ax[ch]) + e1 * static_cast<double>(bx[ch])) / 3.0;
+          residual += fit;
+          residual -= 6.0 * (e0 * static_cast<double>(ax[ch]) + e1 * static_cast<double>(bx[ch]));
         }
         if (residual < bestResidual) {
           bestResidual = residual;
           best = trial;
+          found = true;
         }
       }
-  return best;
+  return found;
 }
 
 // Alpha palettes as the hardware builds them: eight values when a0 > a1,
@@ -580,8 +583,8 @@ void compressColorBlockHigh(const uint8_t rgb[48], uint8_t block[8], bool threeC
   double axis[3];
   Endpoints best = principalEnds(px, axis);
   int bestError = refine(bp, false, best, scoreBlock(bp, best, false, nullptr));
-  if (bestError > 0) {
-    Endpoints ordered = orderedFit(px, axis);
+  Endpoints ordered;
+  if (bestError > 0 && orderedFit(px, axis, bestError, ordered)) {
     const int e = refine(bp, false, ordered, scoreBlock(bp, ordered, false, nullptr));
     if (e < bestError) {
       best = ordered;
