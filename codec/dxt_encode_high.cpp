@@ -359,11 +359,13 @@ Endpoints principalEnds(const int px[16][3], double axis[3]) {
   return ep;
 }
 
-// The best four-colour fit of the block's distinct colours over every split
-// of their order along the axis into the four palette positions, each split
-// solved by least squares from running sums; the winner is then quantised.
-// Few distinct colours (common in game textures) make this cheap, and it
-// finds the wide, extrapolated endpoints that a local search cannot reach.
+// A four-colour fit of the block's distinct colours: their order along the
+// axis is split into the four palette positions, each split solved by least
+// squares from running sums and scored with its ends quantised. Up to
+// kAllSplits colours try every split (cheap, and common in game textures);
+// more try the splits within kSplitReach of even spacing. This finds the
+// wide, extrapolated endpoints that a local search from the extremes cannot
+// reach. False when no split beats `ceiling`, the error already in hand.
 constexpr int kAllSplits = 8;
 constexpr int kSplitReach = 2;
 
