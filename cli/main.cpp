@@ -135,7 +135,7 @@ FileReporter::FileReporter() {
     for (char& c : text)
       if (c == '\n') c = ' ';
     pending_.push_back(text);
-    return (message.style & 0x0F) == kMsgYesNo ? kAnswerNo : kAnswerOk;
+    return quietAnswer(message.style);
   });
 }
 

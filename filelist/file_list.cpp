@@ -142,7 +142,7 @@ bool addImageEntry(FileList& list, const std::string& name, int index, const std
   if (index != -1 && (index < 0 || index >= list.imageCount())) return false;
   std::optional<VtfPreview> preview = loadVTFpreview(joinPath(fileListReadDir(workDir), name));
   if (!preview) {
-    showMessage(nullptr, "oops, can't read image", " tesk", kMsgOk);
+    showMessage(nullptr, "oops, can't read image", kCaptionNotice, kMsgOk);
     return false;
   }
   ImageEntry fresh;

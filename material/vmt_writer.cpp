@@ -58,7 +58,7 @@ std::string vmtPath(const MaterialPlace& place, const std::string& name) {
 // The user hears of a material that was not saved; nothing else of the save
 // shows a message.
 void notSaved(const std::string& path, const std::string& why) {
-  showMessage(nullptr, path + ":\n" + why, " tesk", kMsgOk | kIconWarning);
+  showMessage(nullptr, path + ":\n" + why, kCaptionNotice, kMsgOk | kIconWarning);
 }
 
 int findMaterial(const FileList& files, const std::string& name) {

@@ -73,7 +73,7 @@ void applyConfig(AppConfig& app) {
 bool loadConfig(AppConfig& app) {
   KvTree tree;
   if (!readVMT(configPath(app.programDir), tree)) {
-    showMessage(nullptr, "Can't process configuration\nfile tesk.cfg", " tesk", kIconWarning);
+    showMessage(nullptr, "Can't process configuration\nfile tesk.cfg", kCaptionNotice, kIconWarning);
     return false;
   }
   app.configTree = std::move(tree);

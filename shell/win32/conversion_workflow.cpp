@@ -37,7 +37,7 @@ int convertImageFile(HWND owner, HINSTANCE, const std::string& imagePath, const 
   char text[1400];
   if (result == kConvertUnreadable) {
     std::snprintf(text, sizeof text, "%s\nCan't read image\n(Wrong file format?)", imagePath.c_str());
-    showMessage(owner, text, " tesk ", kMsgOk | kIconWarning);
+    showMessage(owner, text, kCaptionFailure, kMsgOk | kIconWarning);
     return 0;
   }
   if (result == kConvertSizeRefused) {
@@ -45,14 +45,14 @@ int convertImageFile(HWND owner, HINSTANCE, const std::string& imagePath, const 
                   "%s:\n\nSorry, size must be power of 2.\n(4, 8, 16, 32, 64, ..., 2048)\n\nActual size is "
                   "%dx%d.\nShall it be scaled?",
                   imagePath.c_str(), static_cast<int>(width), static_cast<int>(height));
-    if (showMessage(owner, text, " tesk", kMsgYesNo | kIconQuestion) != kAnswerYes) return 0;
+    if (showMessage(owner, text, kCaptionNotice, kMsgYesNo | kIconQuestion) != kAnswerYes) return 0;
     if (runScaleDialog(owner, width, height) == 0) return 0;
     if (convertWithWaitCursor(imagePath, textureName, width, height, 1) < 0) return 0;
     addImageEntryView(textureName, entryIndex);
     return 1;
   }
   std::snprintf(text, sizeof text, "ERROR %d", result);
-  showMessage(owner, text, " tesk ", kMsgOk);
+  showMessage(owner, text, kCaptionFailure, kMsgOk);
   return 0;
 }
 

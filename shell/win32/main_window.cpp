@@ -34,7 +34,7 @@
 namespace tesk {
 namespace {
 
-constexpr const char kCaption[] = " tesk";
+constexpr const char* kCaption = kCaptionNotice;
 constexpr int kMaxDroppedPath = 1023;
 
 // Made at creation and kept for the window's whole life, which is the run:

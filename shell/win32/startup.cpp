@@ -10,7 +10,7 @@
 namespace tesk {
 namespace {
 
-constexpr const char kCaption[] = " tesk";
+constexpr const char* kCaption = kCaptionNotice;
 
 // Bits per pixel times colour planes of the screen.
 int screenDepth() {

@@ -23,7 +23,7 @@ namespace tesk {
 
 namespace {
 
-constexpr const char kViewCaption[] = " tesk ";
+constexpr const char* kViewCaption = kCaptionFailure;
 constexpr const char kRegistrationFailed[] = "View Window Registration Failed!";
 constexpr const char kTooMany[] = "can't open more\nimage windows!";
 constexpr const char kNotFound[] = "can't find image\nin folder!";
@@ -282,7 +282,7 @@ void closeView(const std::string& path) {
       if (equalNoCase(table.views[i].path, path)) window = table.views[i].window;
     if (!window) return;
     closeViewWindow(window);
-    showMessage(nullptr, "View closed", " tesk", kMsgOk);
+    showMessage(nullptr, "View closed", kCaptionNotice, kMsgOk);
   }
 }
 
