@@ -2,6 +2,7 @@
 # Builds what is missing and starts tesk under Wine from its program folder
 # (build/windows/program), which holds tesk.exe, tesk.cfg and the help page.
 # Without a display it runs in a virtual one (nothing to see, but it starts).
+# Exits non-zero, saying why, when tesk's window does not show.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -24,16 +25,12 @@ done
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/windows/wineprefix-run}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -d "$WINEPREFIX" ]; then
-  echo "Preparing the Wine prefix $WINEPREFIX (once, about 20 s)"
-  wineboot -i >/dev/null 2>&1 || true
-fi
 
+start=$PWD/scripts/start-tesk.sh
 cd "$program"
-echo "Starting tesk from $PWD"
 if [ -n "${DISPLAY:-}" ]; then
-  exec wine tesk.exe
+  exec "$start"
 else
   echo "No DISPLAY: running in a virtual display"
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" wine tesk.exe
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$start"
 fi

@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A groups=(
   [native]="cmake ninja-build g++ googletest libgtest-dev libstb-dev desktop-file-utils libxml2-utils shared-mime-info"
-  [windows]="cmake ninja-build g++-mingw-w64-x86-64-posix googletest libstb-dev zip unzip wine wine64 xvfb xauth"
+  [windows]="cmake ninja-build g++-mingw-w64-x86-64-posix googletest libstb-dev zip unzip wine wine64 xvfb xauth x11-utils"
   [bench]="libbenchmark-dev libsquish-dev libstb-dev"
 )
 
