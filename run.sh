@@ -18,8 +18,9 @@ mkdir -p "$program"
 cp build/windows/shell/tesk.exe build/windows/cli/tesk-cli.exe "$program/"
 # The configuration keeps the recent working directories: never overwrite it.
 [ -f "$program/tesk.cfg" ] || cp data/tesk.cfg "$program/"
+# Only the files: data/linux/ is for the Linux install.
 for extra in data/*; do
-  [ "$(basename "$extra")" = tesk.cfg ] || cp "$extra" "$program/"
+  if [ -f "$extra" ] && [ "$(basename "$extra")" != tesk.cfg ]; then cp "$extra" "$program/"; fi
 done
 
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/windows/wineprefix-run}"

@@ -12,11 +12,15 @@ export WINEPREFIX
 # The prefix is made here, in the display tesk is about to use. Made without
 # a display, Wine leaves a server behind whose desktop has no display driver;
 # tesk started through that server ends at once. The mark is ours because
-# Wine writes the registry files only when its server ends.
+# Wine writes the registry files only when its server ends. As in the tests'
+# prefix, windows are not left to a window manager: with none (a virtual
+# display) Wine would wait about 2 s each time a dialog is hidden.
 if [ ! -f "$WINEPREFIX/.tesk-ready" ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Preparing the Wine prefix $WINEPREFIX (once, about 20 s)"
   mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 && touch "$WINEPREFIX/.tesk-ready"
+  wineboot -i >/dev/null 2>&1 &&
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
+    touch "$WINEPREFIX/.tesk-ready"
 fi
 
 # Main windows of tesk in this display, one X window id a line.
