@@ -14,12 +14,16 @@ export WINEPREFIX
 # tesk started through that server ends at once. The mark is ours because
 # Wine writes the registry files only when its server ends. As in the tests'
 # prefix, windows are not left to a window manager: with none (a virtual
-# display) Wine would wait about 2 s each time a dialog is hidden.
+# display) Wine would wait about 2 s each time a dialog is hidden. Wine then
+# draws the captions itself, with the Marlett font, which Debian's Wine
+# leaves out of a new prefix (the caption buttons would read "0 1 r").
 if [ ! -f "$WINEPREFIX/.tesk-ready" ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Preparing the Wine prefix $WINEPREFIX (once, about 20 s)"
   mkdir -p "$WINEPREFIX"
+  marlett=/usr/share/wine/fonts/marlett.ttf
   wineboot -i >/dev/null 2>&1 &&
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
+    { [ ! -f "$marlett" ] || cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"; } &&
     touch "$WINEPREFIX/.tesk-ready"
 fi
 
