@@ -2,6 +2,7 @@
 # Builds what is missing and starts tesk under Wine from its program folder
 # (build/windows/program), which holds tesk.exe, tesk.cfg and the help page.
 # Without a display it runs in a virtual one (nothing to see, but it starts).
+# Exits non-zero, saying why, when tesk's window does not show.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,23 +18,20 @@ mkdir -p "$program"
 cp build/windows/shell/tesk.exe build/windows/cli/tesk-cli.exe "$program/"
 # The configuration keeps the recent working directories: never overwrite it.
 [ -f "$program/tesk.cfg" ] || cp data/tesk.cfg "$program/"
+# Only the files: data/linux/ is for the Linux install.
 for extra in data/*; do
-  [ "$(basename "$extra")" = tesk.cfg ] || cp "$extra" "$program/"
+  if [ -f "$extra" ] && [ "$(basename "$extra")" != tesk.cfg ]; then cp "$extra" "$program/"; fi
 done
 
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/windows/wineprefix-run}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -d "$WINEPREFIX" ]; then
-  echo "Preparing the Wine prefix $WINEPREFIX (once, about 20 s)"
-  wineboot -i >/dev/null 2>&1 || true
-fi
 
+start=$PWD/scripts/start-tesk.sh
 cd "$program"
-echo "Starting tesk from $PWD"
 if [ -n "${DISPLAY:-}" ]; then
-  exec wine tesk.exe
+  exec "$start"
 else
   echo "No DISPLAY: running in a virtual display"
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" wine tesk.exe
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$start"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the native, sanitizer and windows builds
-# and runs every test through CTest. Exits non-zero when anything fails.
+# and runs every test through CTest, then checks that run.sh starts tesk.
+# Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -34,4 +35,7 @@ export WINEPREFIX="$PWD/build/windows/wineprefix"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/windows --output-on-failure || status=$?
 wineserver -k 2>/dev/null || true
+
+step "run.sh in a new Wine prefix, without a display"
+scripts/check-run.sh || status=1
 exit $status

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages tesk's builds need, when any is missing.
-# usage: scripts/install-packages.sh [native] [windows] [bench]
+# usage: scripts/install-packages.sh [native] [windows] [bench] [screenshots]
 set -euo pipefail
 
 declare -A groups=(
   [native]="cmake ninja-build g++ googletest libgtest-dev libstb-dev desktop-file-utils libxml2-utils shared-mime-info"
-  [windows]="cmake ninja-build g++-mingw-w64-x86-64-posix googletest libstb-dev zip unzip wine wine64 xvfb xauth"
+  [windows]="cmake ninja-build g++-mingw-w64-x86-64-posix googletest libstb-dev zip unzip wine wine64 xvfb xauth x11-utils"
   [bench]="libbenchmark-dev libsquish-dev libstb-dev"
+  [screenshots]="imagemagick"
 )
 
 wanted=()

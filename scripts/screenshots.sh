@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Renders screenshots of tesk for a person to look at: builds a sample
 # working directory (two folders, textures converted from the shared corpus
-# images, one material), starts build/windows/shell/tesk.exe under Wine in a
-# virtual X display from a temporary program folder whose tesk.cfg names that
-# directory, and writes PNG files (ImageMagick's import of the root window)
-# into build/screenshots/: main_window.png (the whole display), and, cropped
-# to their windows, hover_box.png (the pointer resting on a texture),
-# scale_dialog.png (the scale dialog for a 300x200 image), material_dialog.png
-# and template_dialog.png (both filled from the sample material), and
-# view_image.png, view_alpha.png, view_transparent.png (a texture whose alpha
-# is a disc, in its three modes).
+# images, one material) at C:\mapping\materials\mymap in a Wine prefix of its
+# own (build/windows/wineprefix-screenshots), starts
+# build/windows/shell/tesk.exe under Wine in a virtual X display from a
+# temporary program folder whose tesk.cfg names that directory, and writes PNG
+# files (ImageMagick's import of the root window, cropped to a window) into
+# build/screenshots/: main_window.png, hover_box.png (the pointer resting on
+# a texture), scale_dialog.png (the scale dialog for a 300x200 image),
+# material_dialog.png and template_dialog.png (both filled from the sample
+# material), and view_image.png, view_alpha.png, view_transparent.png (a
+# texture whose alpha is a disc, in its three modes).
 # build/windows/tools/screenshot_driver.exe puts tesk into those states.
-# Needs the windows build and the native tesk-cli (build/native); run from
-# anywhere: scripts/screenshots.sh
+# Needs the windows build, the native tesk-cli (build/native) and the shared
+# corpus (../shared/corpus); run from anywhere: scripts/screenshots.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -25,11 +26,30 @@ corpus=$repo/../shared/corpus/images
 [ -f "$exe" ] || { echo "no $exe: build the windows build first" >&2; exit 1; }
 [ -f "$driver" ] || { echo "no $driver: build the windows build first" >&2; exit 1; }
 [ -x "$cli" ] || { echo "no $cli: build the native build first" >&2; exit 1; }
+[ -d "$corpus" ] || { echo "no $corpus: the sample's images come from the shared corpus" >&2; exit 1; }
+scripts/install-packages.sh windows screenshots
+
+export WINEPREFIX=$repo/build/windows/wineprefix-screenshots
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# A Wine server left from another display would draw there: end it. The
+# prefix is made under a virtual display of its own, and its server ends
+# with it: a server made without a display could not draw at all.
+wineserver -k 2>/dev/null || true
+xvfb-run -a sh cmake/wine-prefix.sh
+# Wine draws the captions of the prefix's unmanaged windows with Marlett,
+# which Debian's Wine leaves out of a new prefix.
+marlett=/usr/share/wine/fonts/marlett.ttf
+[ ! -f "$marlett" ] || cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
 
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 program=$work/program
-sample=$work/sample
+# A path as a map author's would read in the status bar, not a build folder's.
+sample=$WINEPREFIX/drive_c/mapping/materials/mymap
+sampleWin='C:\mapping\materials\mymap'
+rm -rf "$sample"
 mkdir -p "$program" "$sample/concrete" "$sample/metal" "$out"
 
 # Textures: sizes that are not powers of two go to the nearest ones.
@@ -44,7 +64,7 @@ cat >"$sample/roof.vmt" <<'VMT'
 "LightmappedGeneric"
 {
 	// the sample's one material
-	"$basetexture" "sample/sdk__Roof002"
+	"$basetexture" "mymap/sdk__Roof002"
 	"$surfaceprop" "tile"
 	"$basemapalphaenvmapmask" 1
 	"$envmapcontrast" 0.8
@@ -53,29 +73,23 @@ cat >"$sample/roof.vmt" <<'VMT'
 }
 VMT
 
-export WINEPREFIX=${WINEPREFIX:-$repo/build/windows/wineprefix-run}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
-
 # The shipped configuration with the sample as its one recent directory.
-sampleWin=$(winepath -w "$sample")
 sed '$d' "$repo/data/tesk.cfg" >"$program/tesk.cfg"
 printf '\t"WorkingDirectory"\t"%s"\n}\n' "$sampleWin" >>"$program/tesk.cfg"
 cp "$exe" "$driver" "$program/"
 
-# One virtual display for the whole run: start tesk, wait for its window to
-# draw, take the picture; rest the pointer on the second texture (first
-# column of the second row: client point 126,126) and take the hover box;
-# end tesk; then let the driver show the scale dialog and take that. The
+# One virtual display for the rest: start tesk, wait for its window to draw,
+# take the picture; rest the pointer on the second texture (second column of
+# the second row: client point 126,126) and take the hover box; end tesk;
+# then let the driver show the scale dialog and take that, and so on. The
 # driver prints each window's rectangle, which the crops below use.
-# A Wine server left from another display would draw there: end it first.
-wineserver -k 2>/dev/null || true
+# shellcheck disable=SC2016  # the inner script expands its own arguments
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   cd "$1" && { wine tesk.exe & }
   pid=$!
   sleep 8
-  import -window root "$2/main_window.png"
+  wine screenshot_driver.exe window >"$3/main.geometry"
+  import -window root "$3/main_root.png"
   wine screenshot_driver.exe hover 126 126 >"$3/hover.geometry"
   import -window root "$3/hover_root.png"
   kill "$pid" 2>/dev/null || true
@@ -107,7 +121,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   kill "$pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
 ' _ "$program" "$out" "$work"
-for shot in hover:hover_box scale:scale_dialog material:material_dialog template:template_dialog view:view_image \
+for shot in main:main_window hover:hover_box scale:scale_dialog material:material_dialog template:template_dialog view:view_image \
   alpha:view_alpha transparent:view_transparent; do
   geometry=$(head -n1 "$work/${shot%%:*}.geometry" | tr -d "\r")
   [ -n "$geometry" ] || { echo "no window rectangle for ${shot#*:}" >&2; exit 1; }

@@ -1,8 +1,10 @@
 // Puts tesk into a state worth a picture and prints the rectangle of the
 // window to photograph as an ImageMagick geometry (WxH+X+Y):
+//   screenshot_driver window      prints the running tesk's main window
 //   screenshot_driver hover X Y   rests the pointer on client point (X, Y) of
 //                                 the running tesk's main window until the
-//                                 hover box shows
+//                                 hover box shows, making the window taller
+//                                 first when the box would not fit
 //   screenshot_driver scale       shows the scale dialog for a 300x200 image
 //                                 over a window like the main one, keeps it
 //                                 open a few seconds, then presses Cancel
@@ -16,6 +18,7 @@
 //   screenshot_driver view ID     sends menu command ID to the open view
 //                                 window and prints its rectangle
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,24 +29,29 @@
 
 #include "imagefiles/bmp.h"
 #include "resources/resource.h"
+#include "shell/file_list_layout.h"
 #include "shell/win32/conversion_workflow.h"
 #include "shell/win32/startup.h"
 
 namespace {
 
-// Without a window manager Wine leaves a caption undrawn, so a dialog is
-// photographed by its client area; the main window keeps its menu bar.
-void printGeometry(HWND window, bool clientOnly) {
+// The whole window with its frame: the script's prefix leaves windows
+// unmanaged, so Wine draws their captions itself.
+void printGeometry(HWND window) {
   RECT r = {};
-  bool ok = false;
-  if (clientOnly) {
-    ok = GetClientRect(window, &r) && MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2) != 0;
-  } else {
-    ok = GetWindowRect(window, &r) != 0;
-  }
-  if (!ok) std::fprintf(stderr, "no rectangle for window %p (error %lu)\n", static_cast<void*>(window), GetLastError());
+  if (!GetWindowRect(window, &r))
+    std::fprintf(stderr, "no rectangle for window %p (error %lu)\n", static_cast<void*>(window), GetLastError());
   std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
   std::fflush(stdout);
+}
+
+// A busy machine can leave a new dialog half painted when its picture is
+// taken: have tesk paint what is still due first. The paint messages are
+// sent, so this returns once tesk has painted.
+void printPainted(HWND window) {
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  printGeometry(window);
 }
 
 // Waits up to five seconds for a top-level window of the class (and caption).
@@ -56,10 +64,28 @@ HWND waitForWindow(const char* className, const char* caption) {
   return nullptr;
 }
 
+// The hover box hangs below its cell and is clipped by the status bar: the
+// window grows, if need be, until the box under client point (x, y) fits.
+void makeRoomForHoverBox(HWND window, int x, int y) {
+  RECT client = {}, frame = {}, bar = {};
+  GetClientRect(window, &client);
+  GetWindowRect(window, &frame);
+  if (HWND statusBar = FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr)) GetWindowRect(statusBar, &bar);
+  const int columns = tesk::fileListColumns(client.right);
+  const int index = columns * (y / tesk::kCellSize) + x / tesk::kCellSize;
+  const int needed = tesk::hoverBoxRect(index, columns, 0).bottom + 4 + (bar.bottom - bar.top);
+  if (needed <= client.bottom) return;
+  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + needed - client.bottom,
+               SWP_NOMOVE | SWP_NOZORDER);
+  UpdateWindow(window);
+  Sleep(500);
+}
+
 int hover(int x, int y) {
   HWND window = waitForWindow("rarudiv", nullptr);
   if (!window) return 1;
   SetForegroundWindow(window);
+  makeRoomForHoverBox(window, x, y);
   POINT point = {x, y};
   ClientToScreen(window, &point);
   // Two moves, so the window sees the pointer arrive and then rest.
@@ -67,7 +93,7 @@ int hover(int x, int y) {
   Sleep(100);
   SetCursorPos(point.x, point.y);
   Sleep(1500);
-  printGeometry(window, false);
+  printGeometry(window);
   return 0;
 }
 
@@ -85,7 +111,7 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
   if (HWND dialog = FindWindowA("#32770", " scale picture ")) {
     if (!dialogShown) {
       dialogShown = true;
-      printGeometry(dialog, true);
+      printGeometry(dialog);
     }
     if (++dialogTicks == 120)  // 6 s at 50 ms
       SendMessageA(GetDlgItem(dialog, IDC_SCALE_CANCEL), BM_CLICK, 0, 0);
@@ -94,6 +120,13 @@ void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
   // Anything else, or nothing at all for too long: give up rather than hang.
   if (ticks > 400)
     if (HWND stray = FindWindowA("#32770", nullptr)) EndDialog(stray, 0);
+}
+
+int mainWindow() {
+  HWND window = waitForWindow("rarudiv", nullptr);
+  if (!window) return 1;
+  printGeometry(window);
+  return 0;
 }
 
 int scale() {
@@ -168,7 +201,7 @@ int openAt(int x, int y) {
     // A dialog is looked up again once it has settled, for the same reason.
     if (openDialog()) {
       Sleep(1000);
-      printGeometry(openDialog(), true);
+      printPainted(openDialog());
       return 0;
     }
   }
@@ -182,7 +215,7 @@ int chooseTemplate() {
   PostMessageA(window, WM_COMMAND, IDM_TEMPLATE, 0);
   if (!openDialog()) return 1;
   Sleep(1000);
-  printGeometry(openDialog(), true);
+  printPainted(openDialog());
   return 0;
 }
 
@@ -197,21 +230,21 @@ int viewCommand(int id) {
   HWND view = waitForWindow("ViewImagetesk", nullptr);
   if (!view) return 1;
   SendMessageA(view, WM_COMMAND, static_cast<WPARAM>(id), 0);
-  UpdateWindow(view);
   Sleep(1000);
-  printGeometry(view, false);
+  printPainted(view);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "window") == 0) return mainWindow();
   if (argc == 4 && std::strcmp(argv[1], "hover") == 0) return hover(std::atoi(argv[2]), std::atoi(argv[3]));
   if (argc == 2 && std::strcmp(argv[1], "scale") == 0) return scale();
   if (argc == 4 && std::strcmp(argv[1], "open") == 0) return openAt(std::atoi(argv[2]), std::atoi(argv[3]));
   if (argc == 2 && std::strcmp(argv[1], "template") == 0) return chooseTemplate();
   if (argc == 2 && std::strcmp(argv[1], "cancel") == 0) return cancelDialog();
   if (argc == 3 && std::strcmp(argv[1], "view") == 0) return viewCommand(std::atoi(argv[2]));
-  std::fprintf(stderr, "usage: screenshot_driver hover X Y | scale | open X Y | template | cancel | view ID\n");
+  std::fprintf(stderr, "usage: screenshot_driver window | hover X Y | scale | open X Y | template | cancel | view ID\n");
   return 2;
 }
