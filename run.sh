@@ -33,5 +33,7 @@ if [ -n "${DISPLAY:-}" ]; then
   exec "$start"
 else
   echo "No DISPLAY: running in a virtual display"
+  # No window manager there: Wine draws the windows' frames itself.
+  export TESK_UNMANAGED=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$start"
 fi

@@ -12,17 +12,19 @@ export WINEPREFIX
 # The prefix is made here, in the display tesk is about to use. Made without
 # a display, Wine leaves a server behind whose desktop has no display driver;
 # tesk started through that server ends at once. The mark is ours because
-# Wine writes the registry files only when its server ends. As in the tests'
-# prefix, windows are not left to a window manager: with none (a virtual
-# display) Wine would wait about 2 s each time a dialog is hidden. Wine then
-# draws the captions itself, with the Marlett font, which Debian's Wine
-# leaves out of a new prefix (the caption buttons would read "0 1 r").
+# Wine writes the registry files only when its server ends. In a virtual
+# display (TESK_UNMANAGED=1), as in the tests' prefix, windows are not left
+# to a window manager: with none, Wine would wait about 2 s each time a
+# dialog is hidden. Under a real display the window manager keeps them. Wine
+# draws unmanaged windows' captions itself, with the Marlett font, which
+# Debian's Wine leaves out of a new prefix (the caption buttons would read
+# "0 1 r"), so the font is added either way.
 if [ ! -f "$WINEPREFIX/.tesk-ready" ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Preparing the Wine prefix $WINEPREFIX (once, about 20 s)"
   mkdir -p "$WINEPREFIX"
   marlett=/usr/share/wine/fonts/marlett.ttf
   wineboot -i >/dev/null 2>&1 &&
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
+    { [ -z "${TESK_UNMANAGED:-}" ] || wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1; } &&
     { [ ! -f "$marlett" ] || cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"; } &&
     touch "$WINEPREFIX/.tesk-ready"
 fi
