@@ -7,13 +7,6 @@
 #include "keyvalues/kv_tree.h"
 
 namespace tesk::cli {
-namespace {
-
-bool endsWithNoCase(const std::string& text, std::string_view ending) {
-  return text.size() >= ending.size() && equalNoCase(std::string_view(text).substr(text.size() - ending.size()), ending);
-}
-
-}  // namespace
 
 int runExport(const std::vector<std::string>& args) {
   std::vector<std::string> files;

@@ -8,13 +8,12 @@
 #include "imagefiles/read_reasons.h"
 #include "imagefiles/tga.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace tesk {
 namespace {
 
-bool endsWithLowerBmp(const std::string& path) {
-  return path.size() >= 4 && path.compare(path.size() - 4, 4, ".bmp") == 0;
-}
+bool endsWithLowerBmp(const std::string& path) { return endsWith(path, ".bmp"); }
 
 // Files people drop that are no BMP or TGA, told by their signatures. None
 // of these can start a TGA file (their second byte is no colour map type), so

@@ -36,4 +36,8 @@ bool equalNoCase(const char* a, const char* b) {
   return equalNoCase(std::string_view(a), std::string_view(b));
 }
 
+bool endsWithNoCase(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() && equalNoCase(text.substr(text.size() - ending.size()), ending);
+}
+
 }  // namespace tesk

@@ -49,4 +49,7 @@ struct KvTree {
 bool equalNoCase(std::string_view a, std::string_view b);
 bool equalNoCase(const char* a, const char* b);
 
+// True when `text` ends with `ending` under equalNoCase (".VTF" ends ".vtf").
+bool endsWithNoCase(std::string_view text, std::string_view ending);
+
 }  // namespace tesk

@@ -7,11 +7,6 @@
 namespace tesk {
 namespace {
 
-bool endsWithNoCase(const std::string& text, const char* ending) {
-  const std::string_view e(ending);
-  return text.size() >= e.size() && equalNoCase(std::string_view(text).substr(text.size() - e.size()), e);
-}
-
 // The folder part of a path: everything before its last separator, keeping
 // the separator of a drive root (C:\).
 std::string folderOf(const std::string& path) {
