@@ -91,7 +91,9 @@ void CALLBACK driveAbout(HWND, UINT, UINT_PTR, DWORD) {
   if (!about) return;
   ++about->ticks;
   HWND box = FindWindowA("#32770", " About tesk ");
-  if (!box) {
+  // The dialog exists, hidden, while it initialises; its texts count once
+  // it shows.
+  if (!box || !IsWindowVisible(box)) {
     if (about->ticks > 150) about->timedOut = true;
     return;
   }
