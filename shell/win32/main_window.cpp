@@ -22,6 +22,7 @@
 #include "resources/resource.h"
 #include "shell/app_config.h"
 #include "shell/drop_rules.h"
+#include "shell/startup_paths.h"
 #include "filelist/file_list.h"
 #include "shell/recent_menu.h"
 #include "shell/win32/about_box.h"
@@ -287,6 +288,36 @@ void promoteWorkDir(HWND window) {
     ModifyMenuA(file, recentMenuPosition(p), MF_BYPOSITION | MF_STRING, recentMenuId(p),
                 recent.entries[static_cast<size_t>(p)].label.c_str());
   DrawMenuBar(window);
+}
+
+void openStartupPlan(HWND window, const StartupPlan& plan) {
+  // A folder or file opened this way is work in its folder.
+  if (plan.workDir) promoteWorkDir(window);
+  for (const std::string& path : plan.missing)
+    showMessage(window, path + "\nnot found", kCaption, kMsgOk | kIconWarning);
+  FileList& list = fileListView().list;
+  for (const std::string& path : plan.textures) {
+    const int k = findImageEntry(list, fileNameOfPath(path));
+    if (k < 0) continue;  // not listed: the listing said why
+    ImageEntry& entry = list.images[static_cast<size_t>(k)];
+    if (entry.locked) continue;
+    entry.locked = 1;
+    const ImageEntry shown = entry;
+    if (!openView(window, entryPath(shown), shown, k) && k < list.imageCount())
+      list.images[static_cast<size_t>(k)].locked = 0;
+  }
+  for (const std::string& name : plan.materials)
+    for (int m = 0; m < list.materialCount(); ++m)
+      if (equalNoCase(list.materials[static_cast<size_t>(m)].fileName, name)) {
+        editMaterial(window, m);
+        break;
+      }
+  if (!plan.images.empty()) {
+    promoteWorkDir(window);
+    for (const std::string& path : plan.images) convertDropped(window, path);
+    relayout(window);
+    InvalidateRect(window, nullptr, TRUE);
+  }
 }
 
 void updateLocalPath() { state.localPath = findLocalPath(theApp().workDir, theApp().rootDir); }

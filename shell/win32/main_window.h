@@ -38,4 +38,11 @@ void updateLocalPath();
 // is repainted either way.
 void editMaterial(HWND window, int materialIndex);
 
+// Opens what tesk was started with, once the main window lists workDir:
+// each texture of the list in a view, each material of the list in the
+// Material dialog, each image converted as if dropped; a path that names
+// nothing is reported.
+struct StartupPlan;
+void openStartupPlan(HWND window, const StartupPlan& plan);
+
 }  // namespace tesk

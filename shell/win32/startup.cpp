@@ -2,7 +2,13 @@
 // configuration, working directory, window class, main window, message loop.
 #include "shell/win32/startup.h"
 
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
 #include "platform/platform.h"
+#include "shell/startup_paths.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/pictures_win32.h"
 #include "viewer/win32/view_window.h"
@@ -19,6 +25,45 @@ int screenDepth() {
   ReleaseDC(nullptr, screen);
   return depth;
 }
+
+// A wide path as the program's ANSI functions take it. A name with letters
+// the code page lacks is given by its short (8.3) form, which Windows
+// spells in plain ASCII.
+std::string ansiPath(const wchar_t* path) {
+  auto narrow = [](const wchar_t* wide, std::string& out) {
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0, nullptr, &lossy);
+    if (size <= 0) return false;
+    out.assign(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, out.data(), size, nullptr, &lossy);
+    out.resize(static_cast<size_t>(size) - 1);
+    return !lossy;
+  };
+  std::string out;
+  if (narrow(path, out)) return out;
+  wchar_t shortPath[MAX_PATH] = {};
+  const DWORD length = GetShortPathNameW(path, shortPath, MAX_PATH);
+  if (length > 0 && length < MAX_PATH && narrow(shortPath, out)) return out;
+  return out;
+}
+
+// The paths tesk was started with, absolute, in the order given.
+std::vector<std::string> startupPaths() {
+  std::vector<std::string> paths;
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!args) return paths;
+  for (int i = 1; i < count; ++i) {
+    const std::string path = ansiPath(args[i]);
+    char full[1024] = {};
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    paths.push_back(length > 0 && length < sizeof full ? std::string(full) : path);
+  }
+  LocalFree(args);
+  return paths;
+}
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
 bool registerMainClass(HINSTANCE instance) {
   WNDCLASSEXA wc = {};
@@ -64,6 +109,21 @@ int runTesk(HINSTANCE instance, int showCommand) {
   // what it can, and workDir keeps the configured text.
   if (app.recentPaths.recentCount > 0) SetCurrentDirectoryA(app.workDir.c_str());
 
+  // Paths given at the start ("Open with", a file dropped on the icon) may
+  // name another working directory; without any the start is as ever.
+  const StartupPlan plan = planStartup(
+      startupPaths(),
+      [](const std::string& path) {
+        const DWORD attributes = attributesOf(path);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+      },
+      [](const std::string& path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; });
+  if (plan.workDir && SetCurrentDirectoryA(plan.workDir->c_str())) {
+    char current[1024] = {};
+    const DWORD read = GetCurrentDirectoryA(sizeof current, current);
+    app.workDir = read > 0 && read < sizeof current ? current : *plan.workDir;
+  }
+
   buildPictures();
 
   if (!registerMainClass(instance)) {
@@ -81,6 +141,7 @@ int runTesk(HINSTANCE instance, int showCommand) {
   }
   ShowWindow(window, showCommand);
   UpdateWindow(window);
+  openStartupPlan(window, plan);
 
   // All dialogs are modal, so the loop routes nothing to dialogs and has no
   // accelerators. It ends on the quit message or on an error.

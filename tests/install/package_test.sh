@@ -37,4 +37,18 @@ wine tesk.exe >/dev/null 2>&1 &
 started=$!
 title=$(wine "$build/tools/window_probe.exe" rarudiv 60) || { kill $started 2>/dev/null; fail "tesk.exe from the zip opened no main window"; }
 wait $started || true
+
+# Started with a folder whose name has a blank and a letter beyond ASCII,
+# tesk works in that folder.
+folder="$work/my maps \303\251t\303\251"
+folder=$(printf "$folder")
+mkdir -p "$folder"
+wine tesk.exe "$(winepath -w "$folder")" >/dev/null 2>&1 &
+started=$!
+shown=$(wine "$build/tools/window_probe.exe" rarudiv 60 status) || { kill $started 2>/dev/null; fail "tesk.exe with a folder opened no main window"; }
+wait $started || true
+case "$(printf '%s' "$shown" | sed -n 2p)" in
+  *"my maps"*) ;;
+  *) fail "tesk.exe started with a folder shows another working directory: $shown" ;;
+esac
 echo "package test: $(basename "$zip") runs from an empty folder: $title"

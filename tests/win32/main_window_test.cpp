@@ -18,9 +18,11 @@
 #include "codec/vtf_read.h"
 #include "imagefiles/bmp.h"
 #include "shell/app_config.h"
+#include "shell/startup_paths.h"
 #include "shell/win32/file_list_view.h"
 #include "shell/win32/startup.h"
 #include "tests/support/test_support.h"
+#include "viewer/win32/view_window.h"
 #include "tests/win32/modal_script.h"
 #include "tests/win32/win32_fixtures.h"
 
@@ -276,6 +278,30 @@ TEST_F(MainWindow, DroppedTexturesJoinTheListWithoutReadingTheFolderAgain) {
   dropFiles(window, {writeImage("mask.bmp", 7)}, stillWall.x, stillWall.y);
   ASSERT_EQ(recorder.messages().size(), 1u);
   EXPECT_EQ(recorder.messages()[0].text, "Add Alpha Channel to\nwall.vtf?");
+}
+
+// What tesk is started with, once it lists its working directory: a texture
+// opens in a view, an image is converted as if dropped, a path that names
+// nothing is reported, and the folder becomes a recent directory.
+TEST_F(MainWindow, StartupPathsOpenTheirTexturesAndConvertTheirImages) {
+  test::writeFile(texture("wall.vtf"), encodeVTF(std::vector<uint8_t>(16 * 16 * 3, 90), {}, 16, 16, false));
+  open(work);
+  StartupPlan plan;
+  plan.workDir = work;
+  plan.textures = {texture("wall.vtf"), texture("unlisted.vtf")};
+  plan.images = {writeImage("roof.bmp", 3)};
+  plan.missing = {program.path("gone.vtf")};
+  ASSERT_TRUE(registerViewClass(GetModuleHandleA(nullptr)));
+  const int viewsBefore = viewTable().count;
+  openStartupPlan(window, plan);
+  ASSERT_EQ(recorder.messages().size(), 1u) << recorder.messages().back().text;
+  EXPECT_EQ(recorder.messages()[0].text, program.path("gone.vtf") + "\nnot found");
+  EXPECT_EQ(viewTable().count, viewsBefore + 1);
+  EXPECT_TRUE(fileListView().list.images[0].locked);
+  EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "roof.vtf"}));
+  EXPECT_TRUE(test::fileExists(texture("roof.vtf")));
+  EXPECT_EQ(theApp().recentPaths.entries[0].path, work);
+  while (viewTable().count > viewsBefore) DestroyWindow(viewTable().views[viewTable().count - 1].window);
 }
 
 TEST_F(MainWindow, RecentDirectoriesRotateAndTheMenuIdsFollow) {
