@@ -335,7 +335,10 @@ void editMaterial(HWND window, int materialIndex) {
 void openHelp(HWND owner) {
   char page[1300] = {};
   std::snprintf(page, sizeof page, "%s\\tesk.htm", theApp().programDir.c_str());
-  ShellExecuteA(owner, "open", page, nullptr, nullptr, 0);
+  // Under Wine the host's browser shows it. When nothing can (no browser,
+  // or the page is gone), say where the page is rather than nothing at all.
+  const INT_PTR result = reinterpret_cast<INT_PTR>(ShellExecuteA(owner, "open", page, nullptr, nullptr, 0));
+  if (result <= 32) showMessage(owner, std::string("Can't open the help page\n") + page, kCaption, kMsgOk | kIconWarning);
 }
 
 void onDropFiles(HWND window, HDROP drop) {

@@ -20,8 +20,8 @@ void promoteWorkDir(HWND window);
 // Shows workDir in the first part of the main window's status bar.
 void showWorkDir();
 
-// Shell-opens tesk.htm of the program folder, hidden; the result is not
-// looked at.
+// Shell-opens tesk.htm of the program folder, hidden; when that fails, a
+// message names the page.
 void openHelp(HWND owner);
 
 // Handles files dropped on the main window and releases the drop.

@@ -17,6 +17,7 @@
 #include "codec/convert.h"
 #include "codec/vtf_read.h"
 #include "imagefiles/bmp.h"
+#include "resources/resource.h"
 #include "shell/app_config.h"
 #include "shell/startup_paths.h"
 #include "shell/win32/file_list_view.h"
@@ -302,6 +303,14 @@ TEST_F(MainWindow, StartupPathsOpenTheirTexturesAndConvertTheirImages) {
   EXPECT_TRUE(test::fileExists(texture("roof.vtf")));
   EXPECT_EQ(theApp().recentPaths.entries[0].path, work);
   while (viewTable().count > viewsBefore) DestroyWindow(viewTable().views[viewTable().count - 1].window);
+}
+
+// Help > Introduction with no page to show says where the page should be.
+TEST_F(MainWindow, AHelpPageThatCannotBeShownIsNamed) {
+  open(work);
+  SendMessageA(window, WM_COMMAND, IDM_INTRODUCTION, 0);
+  ASSERT_EQ(recorder.messages().size(), 1u);
+  EXPECT_EQ(recorder.messages()[0].text, "Can't open the help page\n" + program.dir().string() + "\\tesk.htm");
 }
 
 TEST_F(MainWindow, RecentDirectoriesRotateAndTheMenuIdsFollow) {
