@@ -87,15 +87,22 @@ void fail(FileError* error, FileError::Kind kind, std::string detail = {}) {
   }
 }
 
+#ifdef _WIN32
+using FileStatus = struct _stat64;
+bool statusOf(const std::string& path, FileStatus& info) { return _stat64(path.c_str(), &info) == 0; }
+bool isFolder(const FileStatus& info) { return (info.st_mode & _S_IFMT) == _S_IFDIR; }
+bool isRegular(const FileStatus& info) { return (info.st_mode & _S_IFMT) == _S_IFREG; }
+#else
+using FileStatus = struct stat;
+bool statusOf(const std::string& path, FileStatus& info) { return stat(path.c_str(), &info) == 0; }
+bool isFolder(const FileStatus& info) { return S_ISDIR(info.st_mode); }
+bool isRegular(const FileStatus& info) { return S_ISREG(info.st_mode); }
+#endif
+
 // What the system says of `path`: a regular file and its length, or why not.
 std::optional<uint64_t> regularFileSize(const std::string& path, FileError* error) {
-#ifdef _WIN32
-  struct _stat64 info;
-  if (_stat64(path.c_str(), &info) != 0) {
-#else
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-#endif
+  FileStatus info;
+  if (!statusOf(path, info)) {
     const int code = errno;
     if (code == ENOENT || code == ENOTDIR)
       fail(error, FileError::Missing);
@@ -105,13 +112,8 @@ std::optional<uint64_t> regularFileSize(const std::string& path, FileError* erro
       fail(error, FileError::ReadFailed, std::strerror(code));
     return std::nullopt;
   }
-#ifdef _WIN32
-  const bool folder = (info.st_mode & _S_IFMT) == _S_IFDIR;
-  const bool regular = (info.st_mode & _S_IFMT) == _S_IFREG;
-#else
-  const bool folder = S_ISDIR(info.st_mode);
-  const bool regular = S_ISREG(info.st_mode);
-#endif
+  const bool folder = isFolder(info);
+  const bool regular = isRegular(info);
   if (folder) {
     fail(error, FileError::Folder);
     return std::nullopt;
@@ -282,26 +284,15 @@ bool writeFileReplacing(const std::string& path, const std::vector<ByteSpan>& pa
 #endif
   // What stands there now: a file keeps its mode; a folder or a device is
   // nothing a file may replace. Only a missing name is fine otherwise.
-#ifdef _WIN32
-  struct _stat64 info;
-  const bool exists = _stat64(target.c_str(), &info) == 0;
-#else
-  struct stat info;
-  const bool exists = stat(target.c_str(), &info) == 0;
-#endif
+  FileStatus info;
+  const bool exists = statusOf(target, info);
   if (!exists && errno != ENOENT) {
     fail(error, FileError::WriteFailed, std::strerror(errno));
     return false;
   }
   if (exists) {
-#ifdef _WIN32
-    const bool folder = (info.st_mode & _S_IFMT) == _S_IFDIR;
-    const bool regular = (info.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    const bool folder = S_ISDIR(info.st_mode);
-    const bool regular = S_ISREG(info.st_mode);
-#endif
-    if (folder || !regular) {
+    const bool folder = isFolder(info);
+    if (folder || !isRegular(info)) {
       fail(error, folder ? FileError::Folder : FileError::NotRegular);
       return false;
     }

@@ -13,33 +13,13 @@
 #include "pack/bsp.h"
 #include "pack/entity_text.h"
 #include "pack/zip_directory.h"
+#include "tests/pack/fixture_bytes.h"
 #include "tests/support/test_support.h"
 
 namespace tesk {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Names = std::vector<std::string>;
-
-// Fixtures spell their numbers out themselves rather than through the
-// readers' helpers, so a fault there cannot hide in both.
-void put16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(Bytes& b, size_t at, uint32_t v) {
-  put16(b, at, v & 0xFFFF);
-  put16(b, at + 2, v >> 16);
-}
-void add16(Bytes& b, uint32_t v) {
-  b.resize(b.size() + 2);
-  put16(b, b.size() - 2, v);
-}
-void add32(Bytes& b, uint32_t v) {
-  b.resize(b.size() + 4);
-  put32(b, b.size() - 4, v);
-}
-void addText(Bytes& b, const std::string& text) { b.insert(b.end(), text.begin(), text.end()); }
+using namespace test;
 Bytes head(Bytes b, size_t n) {
   b.resize(n);
   return b;

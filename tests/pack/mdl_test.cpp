@@ -9,20 +9,13 @@
 #include <vector>
 
 #include "pack/mdl.h"
+#include "tests/pack/fixture_bytes.h"
 #include "tests/support/test_support.h"
 
 namespace tesk {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Names = std::vector<std::string>;
-
-void put32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t get32(const Bytes& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
+using namespace test;
 
 constexpr size_t kHeader = 408;
 constexpr size_t kTextures = 204, kFolders = 212, kIncludes = 336;

@@ -12,34 +12,13 @@
 
 #include "pack/game_path.h"
 #include "pack/vpk.h"
+#include "tests/pack/fixture_bytes.h"
 #include "tests/support/test_support.h"
 
 namespace tesk {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Names = std::vector<std::string>;
-
-void put16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(Bytes& b, size_t at, uint32_t v) {
-  put16(b, at, v & 0xFFFF);
-  put16(b, at + 2, v >> 16);
-}
-void add16(Bytes& b, uint32_t v) {
-  b.resize(b.size() + 2);
-  put16(b, b.size() - 2, v);
-}
-void add32(Bytes& b, uint32_t v) {
-  b.resize(b.size() + 4);
-  put32(b, b.size() - 4, v);
-}
-void addText(Bytes& b, const std::string& text) {
-  b.insert(b.end(), text.begin(), text.end());
-  b.push_back(0);
-}
+using namespace test;
 
 struct VpkFile {
   std::string extension, path, name;  // " " stands for none, as in the file
@@ -53,11 +32,11 @@ Bytes makeVpk(uint32_t version, const std::vector<VpkFile>& files, const Bytes& 
   for (const auto& f : files) tree[f.extension][f.path].push_back(&f);
   Bytes body;
   for (const auto& [extension, paths] : tree) {
-    addText(body, extension);
+    addCString(body, extension);
     for (const auto& [path, entries] : paths) {
-      addText(body, path);
+      addCString(body, path);
       for (const VpkFile* f : entries) {
-        addText(body, f->name);
+        addCString(body, f->name);
         add32(body, 0x12345678);  // crc
         add16(body, f->preload);
         add16(body, 0);           // archive
