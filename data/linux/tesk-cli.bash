@@ -2,7 +2,7 @@
 _tesk_cli() {
   local cur prev words cword
   _init_completion || return
-  local commands="info export convert alpha vmt contentlist help"
+  local commands="info export convert alpha vmt contentlist thumbnail help"
   if [ "$cword" -eq 1 ]; then
     COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
     return
@@ -30,6 +30,10 @@ _tesk_cli() {
     contentlist)
       [ "$prev" = -o ] && { _filedir txt; return; }
       _filedir -d ;;
+    thumbnail)
+      [ "$prev" = --size ] && return
+      [[ $cur == -* ]] && { COMPREPLY=($(compgen -W "--size --help" -- "$cur")); return; }
+      _filedir '@(vtf|png)' ;;
   esac
 } &&
   complete -F _tesk_cli tesk-cli
