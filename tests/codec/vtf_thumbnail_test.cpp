@@ -30,11 +30,11 @@ TEST(VtfThumbnail, LargestLevelThatFitsOrTheSmallestScaledDown) {
   }
 
   // One level of 64x16 only: a 32-pixel thumbnail must be scaled down.
-  test::VtfRecipe spec;
-  spec.width = 64;
-  spec.height = 16;
-  spec.format = static_cast<uint32_t>(VtfPixelFormat::BGR888);
-  const test::BuiltVtf single = test::buildVtf(spec);
+  test::VtfRecipe recipe;
+  recipe.width = 64;
+  recipe.height = 16;
+  recipe.format = static_cast<uint32_t>(VtfPixelFormat::BGR888);
+  const test::BuiltVtf single = test::buildVtf(recipe);
   const auto scaled = vtfThumbnail(single.bytes.data(), single.bytes.size(), 32);
   ASSERT_TRUE(scaled);
   EXPECT_EQ(scaled->width, 32u);
