@@ -362,11 +362,130 @@ inline void packColorBlock(Endpoints ends, uint32_t codes, uint8_t block[8]) {
 
 // The whole colour block, stage by stage.
 template <bool Simd>
-inline void encodeColorBlock(const uint8_t rgb[48], uint8_t block[8]) {
+inline void encodeColorBlockStaged(const uint8_t rgb[48], uint8_t block[8]) {
   float lum[16], normal[16];
   blockLuminance(rgb, lum);
   const LumRange range = luminanceRange<Simd>(lum);
   normaliseLuminance<Simd>(lum, range, normal);
+  unsigned order[16];
+  brightestFirst<Simd>(normal, range, order);
+  packColorBlock(blockEndpoints<Simd>(rgb, normal, order), bandCodes<Simd>(normal), block);
+}
+
+// Stages 2 and 3 without the order, where the order can't matter. When
+// every normalised luminance is 0 or at least 2^-18, each is a multiple of
+// 2^-41 below 1, and so is 1 - L: every product with a channel, and every
+// sum of up to 16 of them, below 2^12, fits a double's 53 bits exactly. The
+// sums then come out the same in any order, and of the order only its two
+// ends count: record 0 is the first pixel of the largest luminance (the
+// first pass keeps it against every equal one); record 15 is found by
+// following the darkest pixels alone through the exchange sort, where one
+// moves only when it stands at the place being filled, to the first later
+// place that holds a brighter pixel. False for a block this doesn't cover.
+constexpr uint32_t kExactSumSmallestBits = 0x36800000u;  // 2^-18 as a float
+
+template <bool Simd>
+inline bool endpointsInAnyOrder(const uint8_t rgb[48], const float normal[16], Endpoints& result) {
+  unsigned darkest = 0, brightest = 0;
+  for (unsigned i = 0; i < 16; ++i) {
+    const uint32_t bits = floatBits(normal[i]);
+    if (bits != 0 && bits < kExactSumSmallestBits) return false;
+    darkest |= static_cast<unsigned>(bits == 0) << i;
+    brightest |= static_cast<unsigned>(normal[i] == 1.0f) << i;
+  }
+  if (darkest == 0 || brightest == 0) return false;
+  const unsigned first = static_cast<unsigned>(__builtin_ctz(brightest));
+  uint8_t pixelAt[16];
+  for (unsigned i = 0; i < 16; ++i) pixelAt[i] = static_cast<uint8_t>(i);
+  unsigned places = darkest;
+  for (unsigned p = 0; p < 15; ++p) {
+    if (!(places >> p & 1)) continue;
+    const unsigned brighter = ~places & (0xFFFFu << (p + 1)) & 0xFFFFu;
+    if (!brighter) break;
+    const unsigned q = static_cast<unsigned>(__builtin_ctz(brighter));
+    pixelAt[q] = pixelAt[p];
+    places = (places & ~(1u << p)) | (1u << q);
+  }
+  const unsigned last = pixelAt[15];
+
+  double bright[4] = {0, 0, 0, 0}, dark[4] = {0, 0, 0, 0};
+#ifdef __SSE2__
+  if constexpr (Simd) {
+    const __m128d one = _mm_set1_pd(1.0);
+    __m128d brightRG = _mm_setzero_pd(), brightBW = _mm_setzero_pd();
+    __m128d darkRG = _mm_setzero_pd(), darkBW = _mm_setzero_pd();
+    for (unsigned i = 0; i < 16; ++i) {
+      const uint8_t* p = rgb + i * 3;
+      const __m128d rg = _mm_set_pd(p[1], p[0]), bw = _mm_set_pd(1.0, p[2]);
+      const double l = normal[i];
+      const __m128d lb = _mm_set1_pd(i == first ? 0.0 : l);
+      const __m128d ld = i == last ? _mm_setzero_pd() : _mm_sub_pd(one, _mm_set1_pd(l));
+      brightRG = _mm_add_pd(brightRG, _mm_mul_pd(lb, rg));
+      brightBW = _mm_add_pd(brightBW, _mm_mul_pd(lb, bw));
+      darkRG = _mm_add_pd(darkRG, _mm_mul_pd(ld, rg));
+      darkBW = _mm_add_pd(darkBW, _mm_mul_pd(ld, bw));
+    }
+    _mm_storeu_pd(bright, brightRG);
+    _mm_storeu_pd(bright + 2, brightBW);
+    _mm_storeu_pd(dark, darkRG);
+    _mm_storeu_pd(dark + 2, darkBW);
+  }
+#endif
+  if (!Simd || !kHaveSimd) {
+    for (unsigned i = 0; i < 16; ++i) {
+      const double record[4] = {static_cast<double>(rgb[i * 3]), static_cast<double>(rgb[i * 3 + 1]),
+                                static_cast<double>(rgb[i * 3 + 2]), 1.0};
+      const double l = normal[i];
+      for (int ch = 0; ch < 4; ++ch) {
+        if (i != first) bright[ch] += l * record[ch];
+        if (i != last) dark[ch] += (1.0 - l) * record[ch];
+      }
+    }
+  }
+  const double firstRecord[3] = {static_cast<double>(rgb[first * 3]), static_cast<double>(rgb[first * 3 + 1]),
+                                 static_cast<double>(rgb[first * 3 + 2])};
+  const double lastRecord[3] = {static_cast<double>(rgb[last * 3]), static_cast<double>(rgb[last * 3 + 1]),
+                                static_cast<double>(rgb[last * 3 + 2])};
+  finishEndpoint<Simd>(bright, firstRecord, result.first);
+  finishEndpoint<Simd>(dark, lastRecord, result.second);
+  return true;
+}
+
+// A block of one colour, which the stages encode as that colour plus k, cut
+// to 5:6:5, at both ends with code 1 everywhere: all luminances normalise to
+// 0, the first endpoint is record 0's colour, the second the mean of 15
+// equal colours weighted 1 (exact in double) with its own colour, and equal
+// ends give code 1. Checked here straight from the bytes.
+inline bool encodeFlatBlock(const uint8_t rgb[48], uint8_t block[8]) {
+  uint8_t first[12];
+  for (int i = 0; i < 12; i += 3) std::memcpy(first + i, rgb, 3);
+  if (std::memcmp(rgb, first, 12) != 0 || std::memcmp(rgb + 12, rgb, 12) != 0 ||
+      std::memcmp(rgb + 24, rgb, 24) != 0)
+    return false;
+  const int ends[3] = {(rgb[0] + 4 > 255 ? 255 : rgb[0] + 4) & 0xF8, (rgb[1] + 2 > 255 ? 255 : rgb[1] + 2) & 0xFC,
+                       (rgb[2] + 4 > 255 ? 255 : rgb[2] + 4) & 0xF8};
+  const unsigned word = packWord(ends);
+  block[0] = block[2] = static_cast<uint8_t>(word);
+  block[1] = block[3] = static_cast<uint8_t>(word >> 8);
+  std::memset(block + 4, 0x55, 4);
+  return true;
+}
+
+// The whole colour block the quick way where it gives the same bytes: one
+// colour straight from its bytes, exact sums without ordering the pixels;
+// every other block takes the stages.
+template <bool Simd>
+inline void encodeColorBlock(const uint8_t rgb[48], uint8_t block[8]) {
+  if (encodeFlatBlock(rgb, block)) return;
+  float lum[16], normal[16];
+  blockLuminance(rgb, lum);
+  const LumRange range = luminanceRange<Simd>(lum);
+  normaliseLuminance<Simd>(lum, range, normal);
+  Endpoints ends;
+  if (!range.flat() && endpointsInAnyOrder<Simd>(rgb, normal, ends)) {
+    packColorBlock(ends, bandCodes<Simd>(normal), block);
+    return;
+  }
   unsigned order[16];
   brightestFirst<Simd>(normal, range, order);
   packColorBlock(blockEndpoints<Simd>(rgb, normal, order), bandCodes<Simd>(normal), block);

@@ -97,7 +97,8 @@ std::vector<uint8_t> compressBlocks(const uint8_t* rgb, const uint8_t* alpha, in
   const size_t blockBytes = alpha ? 16 : 8;
   std::vector<uint8_t> out(static_cast<size_t>(pw / 4) * (ph / 4) * blockBytes, 0);
   uint8_t* slot = out.data();
-  uint8_t pixels[48], values[16];
+  uint8_t pixels[48], values[16], previousPixels[48];
+  const uint8_t* previous = nullptr;
   for (int32_t y = 0; y < ph; y += 4)
     for (int32_t x = 0; x < pw; x += 4) {
       if (w >= 4 && h >= 4) {
@@ -120,7 +121,15 @@ std::vector<uint8_t> compressBlocks(const uint8_t* rgb, const uint8_t* alpha, in
         compressAlphaBlock(values, slot);
         slot += 8;
       }
-      dxt::encodeColorBlock<Simd>(pixels, slot);
+      // Flat areas and tiles repeat blocks: the same pixels give the same
+      // block, so a repeat of the block just encoded is copied.
+      if (previous && std::memcmp(pixels, previousPixels, 48) == 0) {
+        std::memcpy(slot, previous, 8);
+      } else {
+        dxt::encodeColorBlock<Simd>(pixels, slot);
+        std::memcpy(previousPixels, pixels, 48);
+        previous = slot;
+      }
       slot += 8;
     }
   return out;

@@ -318,9 +318,10 @@ TEST(CompressDXT, GoldenDigests) {
   EXPECT_EQ(test::digest(encodeVTF(rgb, alpha, side, side, false)), "6433b5f431a9992e");
 }
 
-// The scalar twin of every stage against the lanes, on blocks that reach
-// each path: flat blocks, ties (the exchange sort), distinct values, values
-// at the band limits, and random noise.
+// The scalar twin of every stage against the lanes, and both against the
+// stages alone, on blocks that reach each path: flat blocks, ties (the
+// exchange sort), distinct values, values at the band limits, random noise
+// and smooth blocks.
 TEST(CompressColorBlock, ScalarStagesGiveTheLanesBytes) {
   std::vector<std::array<uint8_t, 48>> blocks;
   blocks.push_back(pixels({{16, {100, 150, 200}}}));
@@ -339,11 +340,28 @@ TEST(CompressColorBlock, ScalarStagesGiveTheLanesBytes) {
     }
     blocks.push_back(noise);
   }
+  // Smooth blocks: neighbouring values one step apart, where luminances
+  // nearly meet and the normalised ones come closest to 0.
+  for (int n = 0; n < 2000; ++n) {
+    std::array<uint8_t, 48> smooth{};
+    seed = seed * 1664525u + 1013904223u;
+    const int base = static_cast<int>(seed >> 25);
+    for (int i = 0; i < 16; ++i)
+      for (int ch = 0; ch < 3; ++ch) {
+        seed = seed * 1664525u + 1013904223u;
+        smooth[i * 3 + ch] = static_cast<uint8_t>(base + (seed >> 30) + (n % 3 == 0 ? ch * 90 : 0));
+      }
+    blocks.push_back(smooth);
+  }
+  // The quick paths (one colour, exact sums in any order) against the
+  // stages alone, which sort every block.
   for (size_t i = 0; i < blocks.size(); ++i) {
-    Block lanes{}, scalar{};
+    Block lanes{}, scalar{}, staged{};
     dxt::encodeColorBlock<true>(blocks[i].data(), lanes.data());
     dxt::encodeColorBlock<false>(blocks[i].data(), scalar.data());
+    dxt::encodeColorBlockStaged<false>(blocks[i].data(), staged.data());
     ASSERT_EQ(lanes, scalar) << "block " << i;
+    ASSERT_EQ(lanes, staged) << "block " << i;
   }
 }
 
