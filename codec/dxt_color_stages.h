@@ -376,7 +376,8 @@ inline void encodeColorBlockStaged(const uint8_t rgb[48], uint8_t block[8]) {
 // every normalised luminance is 0 or at least 2^-18, each is a multiple of
 // 2^-41 below 1, and so is 1 - L: every product with a channel, and every
 // sum of up to 16 of them, below 2^12, fits a double's 53 bits exactly. The
-// sums then come out the same in any order, and of the order only its two
+// sums then come out the same in any order and however they are formed
+// (every step's exact result is a double), and of the order only its two
 // ends count: record 0 is the first pixel of the largest luminance (the
 // first pass keeps it against every equal one); record 15 is found by
 // following the darkest pixels alone through the exchange sort, where one
@@ -395,53 +396,64 @@ inline bool endpointsInAnyOrder(const uint8_t rgb[48], const float normal[16], E
   }
   if (darkest == 0 || brightest == 0) return false;
   const unsigned first = static_cast<unsigned>(__builtin_ctz(brightest));
-  uint8_t pixelAt[16];
-  for (unsigned i = 0; i < 16; ++i) pixelAt[i] = static_cast<uint8_t>(i);
-  unsigned places = darkest;
-  for (unsigned p = 0; p < 15; ++p) {
-    if (!(places >> p & 1)) continue;
-    const unsigned brighter = ~places & (0xFFFFu << (p + 1)) & 0xFFFFu;
-    if (!brighter) break;
-    const unsigned q = static_cast<unsigned>(__builtin_ctz(brighter));
-    pixelAt[q] = pixelAt[p];
-    places = (places & ~(1u << p)) | (1u << q);
+  unsigned last;
+  if ((darkest & (darkest - 1)) == 0) {
+    last = static_cast<unsigned>(__builtin_ctz(darkest));  // one darkest pixel
+  } else {
+    uint8_t pixelAt[16];
+    for (unsigned i = 0; i < 16; ++i) pixelAt[i] = static_cast<uint8_t>(i);
+    // `places` holds the darkest pixels' places; each step goes straight to
+    // the next of them at or after place p.
+    unsigned places = darkest;
+    for (unsigned p = 0;;) {
+      const unsigned ahead = places & (0xFFFFu << p);
+      if (!ahead) break;
+      p = static_cast<unsigned>(__builtin_ctz(ahead));
+      const unsigned brighter = ~places & (0xFFFEu << p) & 0xFFFFu;
+      if (!brighter) break;
+      const unsigned q = static_cast<unsigned>(__builtin_ctz(brighter));
+      pixelAt[q] = pixelAt[p];
+      places = (places & ~(1u << p)) | (1u << q);
+      ++p;
+    }
+    last = pixelAt[15];
   }
-  const unsigned last = pixelAt[15];
 
-  double bright[4] = {0, 0, 0, 0}, dark[4] = {0, 0, 0, 0};
+  // Being exact, the sums can also be taken apart: with S the sum over all
+  // pixels of L x (red, green, blue, 1) and C that of (red, green, blue, 1),
+  // the first endpoint's sums are S less record 0's own (its L is 1), the
+  // second's C - S less record 15's own (its 1 - L is 1).
+  double sums[4] = {0, 0, 0, 0};
 #ifdef __SSE2__
   if constexpr (Simd) {
-    const __m128d one = _mm_set1_pd(1.0);
-    __m128d brightRG = _mm_setzero_pd(), brightBW = _mm_setzero_pd();
-    __m128d darkRG = _mm_setzero_pd(), darkBW = _mm_setzero_pd();
+    __m128d rg = _mm_setzero_pd(), bw = _mm_setzero_pd();
     for (unsigned i = 0; i < 16; ++i) {
       const uint8_t* p = rgb + i * 3;
-      const __m128d rg = _mm_set_pd(p[1], p[0]), bw = _mm_set_pd(1.0, p[2]);
-      const double l = normal[i];
-      const __m128d lb = _mm_set1_pd(i == first ? 0.0 : l);
-      const __m128d ld = i == last ? _mm_setzero_pd() : _mm_sub_pd(one, _mm_set1_pd(l));
-      brightRG = _mm_add_pd(brightRG, _mm_mul_pd(lb, rg));
-      brightBW = _mm_add_pd(brightBW, _mm_mul_pd(lb, bw));
-      darkRG = _mm_add_pd(darkRG, _mm_mul_pd(ld, rg));
-      darkBW = _mm_add_pd(darkBW, _mm_mul_pd(ld, bw));
+      const __m128d l = _mm_set1_pd(static_cast<double>(normal[i]));
+      rg = _mm_add_pd(rg, _mm_mul_pd(l, _mm_set_pd(p[1], p[0])));
+      bw = _mm_add_pd(bw, _mm_mul_pd(l, _mm_set_pd(1.0, p[2])));
     }
-    _mm_storeu_pd(bright, brightRG);
-    _mm_storeu_pd(bright + 2, brightBW);
-    _mm_storeu_pd(dark, darkRG);
-    _mm_storeu_pd(dark + 2, darkBW);
+    _mm_storeu_pd(sums, rg);
+    _mm_storeu_pd(sums + 2, bw);
   }
 #endif
   if (!Simd || !kHaveSimd) {
     for (unsigned i = 0; i < 16; ++i) {
-      const double record[4] = {static_cast<double>(rgb[i * 3]), static_cast<double>(rgb[i * 3 + 1]),
-                                static_cast<double>(rgb[i * 3 + 2]), 1.0};
       const double l = normal[i];
-      for (int ch = 0; ch < 4; ++ch) {
-        if (i != first) bright[ch] += l * record[ch];
-        if (i != last) dark[ch] += (1.0 - l) * record[ch];
-      }
+      for (int ch = 0; ch < 3; ++ch) sums[ch] += l * rgb[i * 3 + ch];
+      sums[3] += l;
     }
   }
+  int channels[3] = {0, 0, 0};
+  for (unsigned i = 0; i < 16; ++i)
+    for (int ch = 0; ch < 3; ++ch) channels[ch] += rgb[i * 3 + ch];
+  double bright[4], dark[4];
+  for (int ch = 0; ch < 3; ++ch) {
+    bright[ch] = sums[ch] - rgb[first * 3 + ch];
+    dark[ch] = (channels[ch] - sums[ch]) - rgb[last * 3 + ch];
+  }
+  bright[3] = sums[3] - 1.0;
+  dark[3] = 15.0 - sums[3];
   const double firstRecord[3] = {static_cast<double>(rgb[first * 3]), static_cast<double>(rgb[first * 3 + 1]),
                                  static_cast<double>(rgb[first * 3 + 2])};
   const double lastRecord[3] = {static_cast<double>(rgb[last * 3]), static_cast<double>(rgb[last * 3 + 1]),

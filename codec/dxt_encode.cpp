@@ -7,6 +7,8 @@
 
 #include "codec/dxt_color_stages.h"
 
+#include <utility>
+
 namespace tesk {
 namespace dxt {
 
@@ -90,6 +92,12 @@ inline int32_t padIndex(int32_t i, int32_t side) { return side == 1 ? 0 : side =
 
 bool acceptedSide(int32_t side) { return side == 1 || side == 2 || (side >= 4 && side % 4 == 0); }
 
+// Whether the four 12-byte rows hold the same bytes as `block`'s rows.
+inline bool sameRows(const uint8_t* const rows[4], const uint8_t block[48]) {
+  return std::memcmp(rows[0], block, 12) == 0 && std::memcmp(rows[1], block + 12, 12) == 0 &&
+         std::memcmp(rows[2], block + 24, 12) == 0 && std::memcmp(rows[3], block + 36, 12) == 0;
+}
+
 template <bool Simd>
 std::vector<uint8_t> compressBlocks(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h) {
   if (!acceptedSide(w) || !acceptedSide(h)) return {};
@@ -97,14 +105,20 @@ std::vector<uint8_t> compressBlocks(const uint8_t* rgb, const uint8_t* alpha, in
   const size_t blockBytes = alpha ? 16 : 8;
   std::vector<uint8_t> out(static_cast<size_t>(pw / 4) * (ph / 4) * blockBytes, 0);
   uint8_t* slot = out.data();
-  uint8_t pixels[48], values[16], previousPixels[48];
-  const uint8_t* previous = nullptr;
+  // Two block buffers take turns: the one just encoded stays as `last`, so
+  // a block that repeats it (flat areas, tiles) is copied, not encoded. The
+  // rows are compared where they lie in the plane.
+  uint8_t buffers[2][48], padded[48], values[16];
+  uint8_t* pixels = buffers[0];
+  uint8_t* last = buffers[1];
+  const uint8_t* lastBlock = nullptr;
+  const uint8_t* rows[4];
   for (int32_t y = 0; y < ph; y += 4)
     for (int32_t x = 0; x < pw; x += 4) {
       if (w >= 4 && h >= 4) {
         for (int r = 0; r < 4; ++r) {
           const int64_t index = static_cast<int64_t>(y + r) * w + x;
-          std::memcpy(pixels + r * 12, rgb + index * 3, 12);
+          rows[r] = rgb + index * 3;
           if (alpha) std::memcpy(values + r * 4, alpha + index, 4);
         }
       } else {
@@ -112,23 +126,23 @@ std::vector<uint8_t> compressBlocks(const uint8_t* rgb, const uint8_t* alpha, in
           const int64_t row = padIndex(y + r, h);
           for (int c = 0; c < 4; ++c) {
             const int64_t index = row * w + padIndex(x + c, w);
-            std::memcpy(pixels + (r * 4 + c) * 3, rgb + index * 3, 3);
+            std::memcpy(padded + (r * 4 + c) * 3, rgb + index * 3, 3);
             if (alpha) values[r * 4 + c] = alpha[index];
           }
+          rows[r] = padded + r * 12;
         }
       }
       if (alpha) {
         compressAlphaBlock(values, slot);
         slot += 8;
       }
-      // Flat areas and tiles repeat blocks: the same pixels give the same
-      // block, so a repeat of the block just encoded is copied.
-      if (previous && std::memcmp(pixels, previousPixels, 48) == 0) {
-        std::memcpy(slot, previous, 8);
+      if (lastBlock && sameRows(rows, last)) {
+        std::memcpy(slot, lastBlock, 8);
       } else {
+        for (int r = 0; r < 4; ++r) std::memcpy(pixels + r * 12, rows[r], 12);
         dxt::encodeColorBlock<Simd>(pixels, slot);
-        std::memcpy(previousPixels, pixels, 48);
-        previous = slot;
+        std::swap(pixels, last);
+        lastBlock = slot;
       }
       slot += 8;
     }
