@@ -444,9 +444,13 @@ inline bool endpointsInAnyOrder(const uint8_t rgb[48], const float normal[16], E
       sums[3] += l;
     }
   }
-  int channels[3] = {0, 0, 0};
-  for (unsigned i = 0; i < 16; ++i)
-    for (int ch = 0; ch < 3; ++ch) channels[ch] += rgb[i * 3 + ch];
+  int red = 0, green = 0, blue = 0;
+  for (unsigned i = 0; i < 16; ++i) {
+    red += rgb[i * 3];
+    green += rgb[i * 3 + 1];
+    blue += rgb[i * 3 + 2];
+  }
+  const int channels[3] = {red, green, blue};
   double bright[4], dark[4];
   for (int ch = 0; ch < 3; ++ch) {
     bright[ch] = sums[ch] - rgb[first * 3 + ch];

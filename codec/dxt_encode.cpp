@@ -112,6 +112,8 @@ std::vector<uint8_t> compressBlocks(const uint8_t* rgb, const uint8_t* alpha, in
   uint8_t* pixels = buffers[0];
   uint8_t* last = buffers[1];
   const uint8_t* lastBlock = nullptr;
+  uint8_t lastValues[16];
+  const uint8_t* lastAlpha = nullptr;
   const uint8_t* rows[4];
   for (int32_t y = 0; y < ph; y += 4)
     for (int32_t x = 0; x < pw; x += 4) {
@@ -133,7 +135,13 @@ std::vector<uint8_t> compressBlocks(const uint8_t* rgb, const uint8_t* alpha, in
         }
       }
       if (alpha) {
-        compressAlphaBlock(values, slot);
+        if (lastAlpha && std::memcmp(values, lastValues, 16) == 0) {
+          std::memcpy(slot, lastAlpha, 8);
+        } else {
+          compressAlphaBlock(values, slot);
+          std::memcpy(lastValues, values, 16);
+          lastAlpha = slot;
+        }
         slot += 8;
       }
       if (lastBlock && sameRows(rows, last)) {
