@@ -7,6 +7,8 @@
 
 #include "codec/dxt_color_stages.h"
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace tesk {
@@ -98,13 +100,12 @@ inline bool sameRows(const uint8_t* const rows[4], const uint8_t block[48]) {
          std::memcmp(rows[2], block + 24, 12) == 0 && std::memcmp(rows[3], block + 36, 12) == 0;
 }
 
+// Encodes the block rows from pixel row `top` up to `bottom` into `slot`,
+// the place of the first of them in the output.
 template <bool Simd>
-std::vector<uint8_t> compressBlocks(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h) {
-  if (!acceptedSide(w) || !acceptedSide(h)) return {};
-  const int32_t pw = w < 4 ? 4 : w, ph = h < 4 ? 4 : h;
-  const size_t blockBytes = alpha ? 16 : 8;
-  std::vector<uint8_t> out(static_cast<size_t>(pw / 4) * (ph / 4) * blockBytes, 0);
-  uint8_t* slot = out.data();
+void compressBand(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h, int32_t top, int32_t bottom,
+                  uint8_t* slot) {
+  const int32_t pw = w < 4 ? 4 : w;
   // Two block buffers take turns: the one just encoded stays as `last`, so
   // a block that repeats it (flat areas, tiles) is copied, not encoded. The
   // rows are compared where they lie in the plane.
@@ -115,7 +116,7 @@ std::vector<uint8_t> compressBlocks(const uint8_t* rgb, const uint8_t* alpha, in
   uint8_t lastValues[16];
   const uint8_t* lastAlpha = nullptr;
   const uint8_t* rows[4];
-  for (int32_t y = 0; y < ph; y += 4)
+  for (int32_t y = top; y < bottom; y += 4)
     for (int32_t x = 0; x < pw; x += 4) {
       if (w >= 4 && h >= 4) {
         for (int r = 0; r < 4; ++r) {
@@ -154,17 +155,47 @@ std::vector<uint8_t> compressBlocks(const uint8_t* rgb, const uint8_t* alpha, in
       }
       slot += 8;
     }
+}
+
+// Levels below this many blocks are not worth a thread.
+constexpr int64_t kBlocksPerThread = 4096;
+
+template <bool Simd>
+std::vector<uint8_t> compressBlocks(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h, int threads) {
+  if (!acceptedSide(w) || !acceptedSide(h)) return {};
+  const int32_t pw = w < 4 ? 4 : w, ph = h < 4 ? 4 : h;
+  const size_t blockBytes = alpha ? 16 : 8;
+  const int64_t blockRows = ph / 4, blocksPerRow = pw / 4;
+  std::vector<uint8_t> out(static_cast<size_t>(blocksPerRow * blockRows) * blockBytes, 0);
+  // Bands of whole block rows, each encoded on its own from its first block:
+  // every block's bytes depend on its pixels alone, so the bands give the
+  // bytes one pass would.
+  int64_t bands = std::min<int64_t>({threads < 1 ? 1 : threads, blockRows,
+                                     std::max<int64_t>(1, blocksPerRow * blockRows / kBlocksPerThread)});
+  std::vector<std::thread> helpers;
+  for (int64_t band = bands - 1; band >= 0; --band) {
+    const int64_t first = blockRows * band / bands, end = blockRows * (band + 1) / bands;
+    uint8_t* slot = out.data() + static_cast<size_t>(first * blocksPerRow) * blockBytes;
+    const auto run = [=] {
+      compressBand<Simd>(rgb, alpha, w, h, static_cast<int32_t>(first * 4), static_cast<int32_t>(end * 4), slot);
+    };
+    if (band == 0)
+      run();
+    else
+      helpers.emplace_back(run);
+  }
+  for (std::thread& helper : helpers) helper.join();
   return out;
 }
 
 }  // namespace
 
-std::vector<uint8_t> compressDXT(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h) {
-  return compressBlocks<dxt::kHaveSimd>(rgb, alpha, w, h);
+std::vector<uint8_t> compressDXT(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h, int threads) {
+  return compressBlocks<dxt::kHaveSimd>(rgb, alpha, w, h, threads);
 }
 
 std::vector<uint8_t> dxt::compressDXTScalar(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h) {
-  return compressBlocks<false>(rgb, alpha, w, h);
+  return compressBlocks<false>(rgb, alpha, w, h, 1);
 }
 
 std::vector<uint8_t> compressAlpha(const uint8_t* plane, int32_t w, int32_t h) {

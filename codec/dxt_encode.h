@@ -13,8 +13,10 @@ namespace tesk {
 // blocks, block rows from the top: DXT1 colour blocks of 8 bytes without
 // alpha, DXT5 blocks of 16 bytes (alpha block, then colour block) with it.
 // Sides of 1 and 2 are padded to 4 by repeating their pixels; any other side
-// must be a multiple of 4 (an empty result otherwise).
-std::vector<uint8_t> compressDXT(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h);
+// must be a multiple of 4 (an empty result otherwise). With `threads` above
+// 1, large planes are split into bands of block rows encoded at once; the
+// bytes are the same.
+std::vector<uint8_t> compressDXT(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h, int threads = 1);
 
 // Compresses a one-byte plane into 8-byte DXT5 alpha blocks, in the same
 // block order and with the same padding.

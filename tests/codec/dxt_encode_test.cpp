@@ -318,6 +318,24 @@ TEST(CompressDXT, GoldenDigests) {
   EXPECT_EQ(test::digest(encodeVTF(rgb, alpha, side, side, false)), "6433b5f431a9992e");
 }
 
+// Bands of block rows on several threads give the bytes of one pass, with
+// and without alpha, for band counts that do and don't divide the rows.
+TEST(CompressDXT, BandsOnSeveralThreadsGiveTheBytesOfOnePass) {
+  const int w = 512, h = 260;
+  std::vector<uint8_t> rgb(size_t(w) * h * 3), alpha(size_t(w) * h);
+  uint32_t seed = 99;
+  for (uint8_t& v : rgb) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<uint8_t>(seed >> 29 << 5);  // few levels: ties, repeats, flat blocks
+  }
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<uint8_t>(i * 7);
+  for (const uint8_t* a : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(alpha.data())}) {
+    const std::vector<uint8_t> one = compressDXT(rgb.data(), a, w, h);
+    ASSERT_FALSE(one.empty());
+    for (int threads : {2, 3, 8}) EXPECT_EQ(compressDXT(rgb.data(), a, w, h, threads), one) << threads << " threads";
+  }
+}
+
 // The scalar twin of every stage against the lanes, and both against the
 // stages alone, on blocks that reach each path: flat blocks, ties (the
 // exchange sort), distinct values, values at the band limits, random noise
