@@ -1,7 +1,11 @@
 // convertBmp, addAlphaVTF and the halving that builds their mip chains.
 #include "codec/convert.h"
 
+#include <cmath>
+
 #include "codec/dxt_encode.h"
+#include "codec/dxt_encode_high.h"
+#include "codec/mip_filter.h"
 #include "codec/resample.h"
 #include "codec/vtf_file.h"
 #include "codec/vtf_format.h"
@@ -14,36 +18,8 @@
 namespace tesk {
 namespace {
 
-// The next level of a plane with `channels` bytes per pixel: integer
-// averages of the 2x2 (or, along a side of 1, the 2) pixels each new pixel
-// covers, cut toward zero.
-template <int channels>
-std::vector<uint8_t> halve(const std::vector<uint8_t>& plane, int32_t w, int32_t h) {
-  const int32_t nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
-  std::vector<uint8_t> out(static_cast<size_t>(nw) * nh * channels);
-  const size_t stride = static_cast<size_t>(w) * channels;
-  uint8_t* dst = out.data();
-  for (int32_t y = 0; y < nh; ++y) {
-    if (w > 1 && h > 1) {
-      const uint8_t* top = plane.data() + 2 * y * stride;
-      const uint8_t* bottom = top + stride;
-      for (int32_t x = 0; x < nw; ++x, top += 2 * channels, bottom += 2 * channels)
-        for (int c = 0; c < channels; ++c)
-          *dst++ = static_cast<uint8_t>((top[c] + top[c + channels] + bottom[c] + bottom[c + channels]) / 4);
-    } else if (w > 1) {
-      const uint8_t* row = plane.data();
-      for (int32_t x = 0; x < nw; ++x, row += 2 * channels)
-        for (int c = 0; c < channels; ++c) *dst++ = static_cast<uint8_t>((row[c] + row[c + channels]) / 2);
-    } else {
-      const uint8_t* top = plane.data() + 2 * y * stride;
-      for (int c = 0; c < channels; ++c) *dst++ = static_cast<uint8_t>((top[c] + top[c + stride]) / 2);
-    }
-  }
-  return out;
-}
-
 std::vector<uint8_t> halvePlane(const std::vector<uint8_t>& plane, int32_t w, int32_t h, int channels) {
-  return channels == 3 ? halve<3>(plane, w, h) : halve<1>(plane, w, h);
+  return nextMipLevel(plane, w, h, channels, MipFilter::Box);
 }
 
 // The level index of the low-resolution image: the first, largest first,
@@ -70,9 +46,121 @@ std::string textureNameForImage(const std::string& imagePath) {
   return name + ".vtf";
 }
 
+namespace {
+
+// Stored format numbers of the uncompressed formats tesk writes.
+constexpr uint32_t kFormatBGR888 = 3;
+constexpr uint32_t kFormatI8 = 5;
+constexpr uint32_t kFormatIA88 = 6;
+constexpr uint32_t kFormatBGRA8888 = 12;
+
+uint32_t storedFormat(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::DXT5: return kVtfFormatDXT5;
+    case TextureFormat::BGR888: return kFormatBGR888;
+    case TextureFormat::BGRA8888: return kFormatBGRA8888;
+    case TextureFormat::I8: return kFormatI8;
+    case TextureFormat::IA88: return kFormatIA88;
+    default: return kVtfFormatDXT1;
+  }
+}
+
+bool formatHasAlpha(TextureFormat format) {
+  return format == TextureFormat::DXT5 || format == TextureFormat::BGRA8888 || format == TextureFormat::IA88;
+}
+
+// Each vector of a normal map's level set back to unit length: the bytes
+// read as -1..1, scaled, and written back rounded. A zero vector faces out.
+void renormalise(std::vector<uint8_t>& rgb) {
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    double v[3];
+    for (int c = 0; c < 3; ++c) v[c] = rgb[i + c] / 127.5 - 1.0;
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length == 0.0) {
+      v[0] = v[1] = 0.0;
+      v[2] = 1.0;
+    } else {
+      for (double& x : v) x /= length;
+    }
+    for (int c = 0; c < 3; ++c) {
+      const double b = (v[c] + 1.0) * 127.5 + 0.5;
+      rgb[i + c] = static_cast<uint8_t>(b < 0 ? 0 : b > 255 ? 255 : static_cast<int>(b));
+    }
+  }
+}
+
+// One level's stored bytes in an uncompressed format, from the colour plane
+// and the alpha plane (empty: opaque).
+std::vector<uint8_t> packLevel(TextureFormat format, const std::vector<uint8_t>& rgb,
+                               const std::vector<uint8_t>& alpha, int32_t w, int32_t h) {
+  const size_t count = static_cast<size_t>(w) * h;
+  std::vector<uint8_t> out;
+  const auto alphaAt = [&](size_t p) -> uint8_t { return alpha.empty() ? 255 : alpha[p]; };
+  switch (format) {
+    case TextureFormat::BGR888:
+      out.resize(count * 3);
+      for (size_t p = 0; p < count; ++p) {
+        out[p * 3] = rgb[p * 3 + 2];
+        out[p * 3 + 1] = rgb[p * 3 + 1];
+        out[p * 3 + 2] = rgb[p * 3];
+      }
+      break;
+    case TextureFormat::BGRA8888:
+      out.resize(count * 4);
+      for (size_t p = 0; p < count; ++p) {
+        out[p * 4] = rgb[p * 3 + 2];
+        out[p * 4 + 1] = rgb[p * 3 + 1];
+        out[p * 4 + 2] = rgb[p * 3];
+        out[p * 4 + 3] = alphaAt(p);
+      }
+      break;
+    case TextureFormat::I8:
+    case TextureFormat::IA88: {
+      const std::vector<uint8_t> grey = luminancePlane(rgb.data(), w, h);
+      if (format == TextureFormat::I8) return grey;
+      out.resize(count * 2);
+      for (size_t p = 0; p < count; ++p) {
+        out[p * 2] = grey[p];
+        out[p * 2 + 1] = alphaAt(p);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return out;
+}
+
+}  // namespace
+
+TextureFormat chosenFormat(const ConvertOptions& options, bool hasAlpha, bool normal) {
+  if (options.format != TextureFormat::Auto) return options.format;
+  if (normal) {
+    // A normal map with alpha keeps it, in the format's form that holds it.
+    const TextureFormat f = options.normalFormat == TextureFormat::Auto ? TextureFormat::DXT1 : options.normalFormat;
+    if (hasAlpha && f == TextureFormat::DXT1) return TextureFormat::DXT5;
+    if (hasAlpha && f == TextureFormat::BGR888) return TextureFormat::BGRA8888;
+    return f;
+  }
+  return hasAlpha ? TextureFormat::DXT5 : TextureFormat::DXT1;
+}
+
 std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> alpha, int32_t width,
                                int32_t height, bool normal) {
+  return encodeVTF(std::move(rgb), std::move(alpha), width, height, normal, ConvertOptions{});
+}
+
+std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> alpha, int32_t width,
+                               int32_t height, bool normal, const ConvertOptions& options) {
+  const TextureFormat format = chosenFormat(options, !alpha.empty(), normal);
+  // The image's alpha goes along only where the format holds it; a DXT5
+  // normal map without one gets an opaque spare channel.
+  if (!formatHasAlpha(format)) alpha.clear();
   const bool hasAlpha = !alpha.empty();
+  if (format == TextureFormat::DXT5 && !hasAlpha) alpha.assign(static_cast<size_t>(width) * height, 255);
+  const bool compressed = format == TextureFormat::DXT1 || format == TextureFormat::DXT5;
+  const bool dxt5 = format == TextureFormat::DXT5;
+  const bool high = options.quality == EncoderQuality::High;
   const MipTable mips = buildMipTable(width, height);
 
   // Channel sums, a row at a time in 32 bits (a row of 2048 pixels sums to
@@ -104,22 +192,34 @@ std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> al
   for (int c = 0; c < 3; ++c)
     header.reflectivity[c] = static_cast<float>(static_cast<double>(sums[c]) / static_cast<double>(pixels) / 255.0);
   header.bumpScale = 1.0f;
-  header.imageFormat = hasAlpha ? kVtfFormatDXT5 : kVtfFormatDXT1;
+  header.imageFormat = storedFormat(format);
   header.mipCount = static_cast<uint8_t>(mips.count);
   header.lowResFormat = kVtfFormatDXT1;
 
+  const int low = lowResLevel(mips);
+  // A normal map taken as it is keeps level 0; the levels below are set back
+  // to unit vectors, as halving shortens them. Normals are never treated as light.
+  const bool unitVectors = normal && options.normalSource == NormalSource::Normal;
+  const bool linear = options.linearMips && !normal;
   std::vector<std::vector<uint8_t>> levels(static_cast<size_t>(mips.count));
+  std::vector<uint8_t> lowBlocks;
   int32_t w = width, h = height;
   for (int k = 0; k < mips.count; ++k) {
-    levels[k] = compressDXT(rgb.data(), hasAlpha ? alpha.data() : nullptr, w, h);
+    if (k > 0 && unitVectors) renormalise(rgb);
+    const uint8_t* a = dxt5 ? alpha.data() : nullptr;
+    if (compressed)
+      levels[k] = high ? compressDXTHigh(rgb.data(), a, w, h) : compressDXT(rgb.data(), a, w, h, options.threads);
+    else
+      levels[k] = packLevel(format, rgb, alpha, w, h);
+    if (k == low && !compressed)
+      lowBlocks = high ? compressDXTHigh(rgb.data(), nullptr, w, h) : compressDXT(rgb.data(), nullptr, w, h);
     if (k + 1 == mips.count) break;
-    rgb = halvePlane(rgb, w, h, 3);
-    if (hasAlpha) alpha = halvePlane(alpha, w, h, 1);
+    rgb = nextMipLevel(rgb, w, h, 3, options.mipFilter, linear);
+    if (!alpha.empty()) alpha = nextMipLevel(alpha, w, h, 1, options.mipFilter);
     w = w > 1 ? w / 2 : 1;
     h = h > 1 ? h / 2 : 1;
   }
 
-  const int low = lowResLevel(mips);
   header.lowResWidth = static_cast<uint8_t>(mips.levels[low].width);
   header.lowResHeight = static_cast<uint8_t>(mips.levels[low].height);
 
@@ -130,10 +230,14 @@ std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> al
   writeVtfHeader(header, file.data());
   // The low-resolution image is always DXT1: with alpha, only the colour
   // half of each block.
-  const std::vector<uint8_t>& lowBlocks = levels[low];
-  for (size_t offset = hasAlpha ? 8 : 0; offset < lowBlocks.size(); offset += hasAlpha ? 16 : 8)
-    file.insert(file.end(), lowBlocks.begin() + static_cast<ptrdiff_t>(offset),
-                lowBlocks.begin() + static_cast<ptrdiff_t>(offset + 8));
+  if (compressed) {
+    const std::vector<uint8_t>& blocks = levels[low];
+    for (size_t offset = dxt5 ? 8 : 0; offset < blocks.size(); offset += dxt5 ? 16 : 8)
+      file.insert(file.end(), blocks.begin() + static_cast<ptrdiff_t>(offset),
+                  blocks.begin() + static_cast<ptrdiff_t>(offset + 8));
+  } else {
+    file.insert(file.end(), lowBlocks.begin(), lowBlocks.end());
+  }
   for (int k = mips.count - 1; k >= 0; --k) {
     file.insert(file.end(), levels[k].begin(), levels[k].end());
     std::vector<uint8_t>().swap(levels[k]);
@@ -143,6 +247,11 @@ std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> al
 
 int convertBmp(const std::string& imagePath, const std::string& outputDir, int32_t& width, int32_t& height,
                int allowScale, int normalMap, std::string* why) {
+  return convertBmp(imagePath, outputDir, width, height, allowScale, normalMap, ConvertOptions{}, why);
+}
+
+int convertBmp(const std::string& imagePath, const std::string& outputDir, int32_t& width, int32_t& height,
+               int allowScale, int normalMap, const ConvertOptions& options, std::string* why) {
   RgbImage image;
   if (!readImage(imagePath, image, why)) return kConvertUnreadable;
   const bool accepted = isAcceptedTextureSide(image.width) && isAcceptedTextureSide(image.height);
@@ -151,7 +260,11 @@ int convertBmp(const std::string& imagePath, const std::string& outputDir, int32
     height = image.height;
     return kConvertSizeRefused;
   }
-  if (normalMap) makeNormalMap(image.rgb.data(), image.width, image.height);
+  if (normalMap) {
+    if (options.normalSource == NormalSource::Height) makeNormalMap(image.rgb.data(), image.width, image.height);
+    if (options.flipGreen)
+      for (size_t i = 1; i < image.rgb.size(); i += 3) image.rgb[i] = static_cast<uint8_t>(255 - image.rgb[i]);
+  }
   if (!accepted) {
     image.rgb = scaleImage(image.rgb.data(), image.width, image.height, width, height, 4);
     if (image.hasAlpha()) image.alpha = scalePlane(image.alpha.data(), image.width, image.height, width, height, 4);
@@ -159,7 +272,7 @@ int convertBmp(const std::string& imagePath, const std::string& outputDir, int32
     image.height = height;
   }
   const std::vector<uint8_t> file =
-      encodeVTF(std::move(image.rgb), std::move(image.alpha), image.width, image.height, normalMap != 0);
+      encodeVTF(std::move(image.rgb), std::move(image.alpha), image.width, image.height, normalMap != 0, options);
   // An empty folder means the current one.
   const std::string name = textureNameForImage(imagePath);
   const std::string path = outputDir.empty() ? name : joinPath(outputDir, name);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/mip_filter.h"
+
 namespace tesk {
 
 // convertBmp's results.
@@ -37,10 +39,48 @@ std::string textureNameForImage(const std::string& imagePath);
 int convertBmp(const std::string& imagePath, const std::string& outputDir, int32_t& width, int32_t& height,
                int allowScale, int normalMap, std::string* why = nullptr);
 
+struct ConvertOptions;
+// The same with choices (see ConvertOptions below). A normal map made with
+// NormalSource::Normal takes the image's colours as its vectors; flipGreen
+// turns over the green of any normal map.
+int convertBmp(const std::string& imagePath, const std::string& outputDir, int32_t& width, int32_t& height,
+               int allowScale, int normalMap, const ConvertOptions& options, std::string* why = nullptr);
+
 // The same conversion from an image in memory, returning the file's bytes
 // (for callers that write elsewhere, and for tests and benchmarks).
 std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> alpha, int32_t width,
                                int32_t height, bool normal);
+
+// The choices a conversion can take. The defaults are tesk's own texture:
+// the exact encoder, DXT1 (DXT5 with alpha), normal maps from brightness in
+// DXT1, box-filtered mip levels.
+enum class EncoderQuality { Fast, High };
+enum class TextureFormat { Auto, DXT1, DXT5, BGR888, BGRA8888, I8, IA88 };
+enum class NormalSource { Height, Normal };
+
+struct ConvertOptions {
+  EncoderQuality quality = EncoderQuality::Fast;
+  TextureFormat format = TextureFormat::Auto;        // Auto: as below
+  TextureFormat normalFormat = TextureFormat::DXT1;  // a normal map's format under Auto: DXT1, DXT5 or BGR888
+  NormalSource normalSource = NormalSource::Height;  // Normal: the image already is a normal map
+  bool flipGreen = false;                            // a normal map's green turned over (the other Y convention)
+  MipFilter mipFilter = MipFilter::Box;
+  bool linearMips = false;  // colour filtered in linear light (never a normal map's)
+  int threads = 1;          // cores the exact encoder may use for one level
+};
+
+// The format a conversion writes: the chosen one, or under Auto the normal-map
+// format for a normal map (DXT5 for DXT1 and BGRA8888 for BGR888 when the
+// image has alpha), DXT5 for an image with alpha and DXT1 otherwise.
+TextureFormat chosenFormat(const ConvertOptions& options, bool hasAlpha, bool normal);
+
+// encodeVTF with choices. The file stays VTF 7.1 with a DXT1 low-resolution
+// image; uncompressed levels hold their pixels row by row (BGR888: blue,
+// green, red; BGRA8888 adds alpha; I8: brightness; IA88: brightness and
+// alpha). Formats without alpha drop the image's; formats with it, on an
+// image without, store 255 and leave the alpha flag clear.
+std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> alpha, int32_t width,
+                               int32_t height, bool normal, const ConvertOptions& options);
 
 // Rewrites the texture at vtfPath as DXT5 with the given alpha plane (width
 // x height bytes, top row first) as its alpha channel; the colour blocks are
