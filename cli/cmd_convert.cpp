@@ -32,6 +32,7 @@ struct ConvertOptions {
   std::vector<std::string> images;
   std::string outputDir = ".";
   bool normal = false;
+  tesk::ConvertOptions encoding;
   enum class Scale { None, Fixed, Nearest } scale = Scale::None;
   int32_t scaleWidth = 0, scaleHeight = 0;
   unsigned jobs = 0;
@@ -45,6 +46,47 @@ bool parseSize(const std::string& text, int32_t& width, int32_t& height) {
   width = static_cast<int32_t>(w);
   height = static_cast<int32_t>(h);
   return isAcceptedTextureSide(width) && isAcceptedTextureSide(height);
+}
+
+// The value of one of the encoding choices; false after a usage error that
+// lists what the option takes.
+bool parseEncodingChoice(const std::string& option, const std::string& value, tesk::ConvertOptions& encoding) {
+  struct Choice {
+    const char* option;
+    const char* name;
+    void (*apply)(tesk::ConvertOptions&);
+  };
+  static const Choice kChoices[] = {
+      {"--quality", "fast", [](tesk::ConvertOptions& o) { o.quality = EncoderQuality::Fast; }},
+      {"--quality", "high", [](tesk::ConvertOptions& o) { o.quality = EncoderQuality::High; }},
+      {"--format", "auto", [](tesk::ConvertOptions& o) { o.format = TextureFormat::Auto; }},
+      {"--format", "dxt1", [](tesk::ConvertOptions& o) { o.format = TextureFormat::DXT1; }},
+      {"--format", "dxt5", [](tesk::ConvertOptions& o) { o.format = TextureFormat::DXT5; }},
+      {"--format", "bgr888", [](tesk::ConvertOptions& o) { o.format = TextureFormat::BGR888; }},
+      {"--format", "bgra8888", [](tesk::ConvertOptions& o) { o.format = TextureFormat::BGRA8888; }},
+      {"--format", "i8", [](tesk::ConvertOptions& o) { o.format = TextureFormat::I8; }},
+      {"--format", "ia88", [](tesk::ConvertOptions& o) { o.format = TextureFormat::IA88; }},
+      {"--normal-format", "dxt1", [](tesk::ConvertOptions& o) { o.normalFormat = TextureFormat::DXT1; }},
+      {"--normal-format", "dxt5", [](tesk::ConvertOptions& o) { o.normalFormat = TextureFormat::DXT5; }},
+      {"--normal-format", "bgr888", [](tesk::ConvertOptions& o) { o.normalFormat = TextureFormat::BGR888; }},
+      {"--normal-source", "height", [](tesk::ConvertOptions& o) { o.normalSource = NormalSource::Height; }},
+      {"--normal-source", "normal", [](tesk::ConvertOptions& o) { o.normalSource = NormalSource::Normal; }},
+      {"--mip-filter", "box", [](tesk::ConvertOptions& o) { o.mipFilter = MipFilter::Box; }},
+      {"--mip-filter", "kaiser", [](tesk::ConvertOptions& o) { o.mipFilter = MipFilter::Kaiser; }},
+      {"--mip-filter", "lanczos", [](tesk::ConvertOptions& o) { o.mipFilter = MipFilter::Lanczos; }},
+  };
+  std::string names;
+  for (const Choice& choice : kChoices) {
+    if (option != choice.option) continue;
+    if (value == choice.name) {
+      choice.apply(encoding);
+      return true;
+    }
+    names += names.empty() ? "" : "|";
+    names += choice.name;
+  }
+  usageError("convert: " + option + " takes " + names + ": '" + value + "'");
+  return false;
 }
 
 // Parses the options; returns false after reporting a usage error.
@@ -77,6 +119,15 @@ bool parseConvert(const std::vector<std::string>& args, ConvertOptions& options)
         usageError("convert: --scale takes WxH with powers of two from 4 to 2048, or 'nearest': '" + *size + "'");
         return false;
       }
+    } else if (arg == "--quality" || arg == "--format" || arg == "--normal-format" || arg == "--normal-source" ||
+               arg == "--mip-filter") {
+      const std::string* choice = value("a choice");
+      if (!choice) return false;
+      if (!parseEncodingChoice(arg, *choice, options.encoding)) return false;
+    } else if (arg == "--flip-green") {
+      options.encoding.flipGreen = true;
+    } else if (arg == "--linear-mips") {
+      options.encoding.linearMips = true;
     } else if (arg == "-j" || (arg.size() > 2 && arg.compare(0, 2, "-j") == 0)) {
       const std::string attached = arg.substr(2);  // -j4 as well as -j 4
       const std::string* count = attached.empty() ? value("a number of jobs") : &attached;
@@ -125,12 +176,14 @@ bool prepareOutputDir(const std::string& dir) {
   return true;
 }
 
-Outcome convertOne(const ConvertOptions& options, const std::string& image) {
+Outcome convertOne(const ConvertOptions& options, const std::string& image, int threads) {
   const std::string texture = textureNameForImage(image);
   const int normal = options.normal || isNormalMapName(texture) ? 1 : 0;
   int32_t width = 0, height = 0;
   std::string why;
-  int result = convertBmp(image, options.outputDir, width, height, 0, normal, &why);
+  tesk::ConvertOptions encoding = options.encoding;
+  encoding.threads = threads;
+  int result = convertBmp(image, options.outputDir, width, height, 0, normal, encoding, &why);
   if (result == kConvertSizeRefused && options.scale != ConvertOptions::Scale::None) {
     const int32_t actualWidth = width, actualHeight = height;
     if (options.scale == ConvertOptions::Scale::Fixed) {
@@ -140,7 +193,7 @@ Outcome convertOne(const ConvertOptions& options, const std::string& image) {
       width = 1 << scaleDialogExponent(actualWidth);
       height = 1 << scaleDialogExponent(actualHeight);
     }
-    result = convertBmp(image, options.outputDir, width, height, 1, normal, &why);
+    result = convertBmp(image, options.outputDir, width, height, 1, normal, encoding, &why);
   }
   switch (result) {
     case kConvertWritten:
@@ -181,6 +234,8 @@ int runConvert(const std::vector<std::string>& args) {
 
   unsigned jobs = options.jobs ? options.jobs : std::thread::hardware_concurrency();
   if (jobs == 0) jobs = 1;
+  // Fewer images than jobs: the spare cores share each image's blocks.
+  const int threadsPerImage = work.size() && jobs > work.size() ? static_cast<int>(jobs / work.size()) : 1;
   if (jobs > work.size()) jobs = static_cast<unsigned>(work.size() ? work.size() : 1);
 
   const bool terminal = isatty(fileno(stderr)) != 0;
@@ -190,7 +245,7 @@ int runConvert(const std::vector<std::string>& args) {
   auto worker = [&] {
     for (size_t n; (n = next.fetch_add(1)) < work.size();) {
       const size_t i = work[n];
-      outcomes[i] = convertOne(options, options.images[i]);
+      outcomes[i] = convertOne(options, options.images[i], threadsPerImage);
       std::lock_guard<std::mutex> lock(progressLock);
       ++done;
       if (terminal)
@@ -221,11 +276,21 @@ int runConvert(const std::vector<std::string>& args) {
 int runAlpha(const std::vector<std::string>& options) {
   std::vector<std::string> args;
   bool quiet = false;
-  for (const std::string& arg : options) {
-    if (arg == "-q")
+  EncoderQuality quality = EncoderQuality::Fast;
+  for (size_t i = 0; i < options.size(); ++i) {
+    const std::string& arg = options[i];
+    if (arg == "-q") {
       quiet = true;
-    else
+    } else if (arg == "--quality") {
+      const std::string value = i + 1 < options.size() ? options[++i] : "";
+      if (value != "fast" && value != "high") {
+        usageError("alpha: --quality takes fast|high: '" + value + "'");
+        return kExitUsage;
+      }
+      quality = value == "high" ? EncoderQuality::High : EncoderQuality::Fast;
+    } else {
       args.push_back(arg);
+    }
   }
   if (args.size() != 2 || args[0].empty() || args[0][0] == '-' || args[1].empty() || args[1][0] == '-') {
     usageError("alpha needs a VTF texture and an image");
@@ -248,7 +313,7 @@ int runAlpha(const std::vector<std::string>& options) {
     reporter.error("can't read image: " + why);
     return kExitFailed;
   }
-  const int result = addAlphaVTF(texture, preview->width, preview->height, plane->data());
+  const int result = addAlphaVTF(texture, preview->width, preview->height, plane->data(), quality);
   if (result != 0) {
     if (!reporter.flush()) reporter.error("sides are not powers of two from 4 to 2048");
     return kExitFailed;

@@ -285,7 +285,8 @@ int convertBmp(const std::string& imagePath, const std::string& outputDir, int32
 }
 
 std::optional<std::vector<uint8_t>> addAlphaVTFMemory(const uint8_t* old, size_t size, int32_t width,
-                                                      int32_t height, const uint8_t* alpha, std::string* why) {
+                                                      int32_t height, const uint8_t* alpha, std::string* why,
+                                                      EncoderQuality quality) {
   auto refuse = [why](std::string reason) -> std::optional<std::vector<uint8_t>> {
     if (why) *why = std::move(reason);
     return std::nullopt;
@@ -323,7 +324,8 @@ std::optional<std::vector<uint8_t>> addAlphaVTFMemory(const uint8_t* old, size_t
   std::vector<uint8_t> plane(alpha, alpha + static_cast<size_t>(width) * height);
   for (int k = 0; k < mips.count; ++k) {
     const MipLevel& level = mips.levels[k];
-    alphaLevels[k] = compressAlpha(plane.data(), level.width, level.height);
+    alphaLevels[k] = quality == EncoderQuality::High ? compressAlphaHigh(plane.data(), level.width, level.height)
+                                                     : compressAlpha(plane.data(), level.width, level.height);
     if (k + 1 < mips.count) plane = halvePlane(plane, level.width, level.height, 1);
   }
 
@@ -353,7 +355,8 @@ std::optional<std::vector<uint8_t>> addAlphaVTFMemory(const uint8_t* old, size_t
   return file;
 }
 
-int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const uint8_t* alpha) {
+int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const uint8_t* alpha,
+                EncoderQuality quality) {
   if (!isAcceptedTextureSide(width) || !isAcceptedTextureSide(height)) return -1;
   const std::optional<std::vector<uint8_t>> old = readWholeFile(vtfPath, kVtfMaxFileSize);
   if (!old) {
@@ -362,7 +365,7 @@ int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const
   }
   std::string why;
   const std::optional<std::vector<uint8_t>> file =
-      addAlphaVTFMemory(old->data(), old->size(), width, height, alpha, &why);
+      addAlphaVTFMemory(old->data(), old->size(), width, height, alpha, &why, quality);
   if (!file) {
     refuseAlpha(vtfPath, why);
     return -1;

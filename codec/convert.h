@@ -11,6 +11,10 @@
 
 namespace tesk {
 
+// The DXT encoder a conversion uses: the exact one-pass encoder (tesk's own
+// bytes) or the high-quality one.
+enum class EncoderQuality { Fast, High };
+
 // convertBmp's results.
 constexpr int kConvertWritten = 0;
 constexpr int kConvertSizeRefused = -1;  // a side is not a power of two from 4 to 2048 and scaling is not allowed
@@ -54,7 +58,6 @@ std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> al
 // The choices a conversion can take. The defaults are tesk's own texture:
 // the exact encoder, DXT1 (DXT5 with alpha), normal maps from brightness in
 // DXT1, box-filtered mip levels.
-enum class EncoderQuality { Fast, High };
 enum class TextureFormat { Auto, DXT1, DXT5, BGR888, BGRA8888, I8, IA88 };
 enum class NormalSource { Height, Normal };
 
@@ -88,14 +91,16 @@ std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> al
 // rewritten; anything else is refused with a message (caption " tesk ") and
 // left untouched. Returns 0 when the file was rewritten, -1 otherwise. A
 // size that is not accepted does nothing and shows nothing.
-int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const uint8_t* alpha);
+int addAlphaVTF(const std::string& vtfPath, int32_t width, int32_t height, const uint8_t* alpha,
+                EncoderQuality quality = EncoderQuality::Fast);
 
 // The memory core of addAlphaVTF: the file it writes, from the old file's
 // bytes and the alpha plane, or nothing when the old file is refused (or the
 // size is not accepted), with the reason in `why`.
 std::optional<std::vector<uint8_t>> addAlphaVTFMemory(const uint8_t* old, size_t size, int32_t width,
                                                       int32_t height, const uint8_t* alpha,
-                                                      std::string* why = nullptr);
+                                                      std::string* why = nullptr,
+                                                      EncoderQuality quality = EncoderQuality::Fast);
 
 // What dropping an image onto a texture makes of it: the image read, its own
 // alpha dropped, scaled to width x height when its size differs, and turned
