@@ -182,7 +182,8 @@ class Walk {
   void addEntityRef(const std::string& owner, const std::string& key, const std::string& value) {
     const std::string how = owner + " " + key;
     const std::string name = normalizeGamePath(value);
-    if (name.empty() || name[0] == '*') return;  // brush models live in the map
+    // Brush models ("*1") live in the map; "*" also leads sound names.
+    if (name.empty() || (name[0] == '*' && isCoordinate(std::string_view(name).substr(1)))) return;
     if (key == "skyname") {
       for (const char* face : {"up", "dn", "lf", "rt", "ft", "bk"}) {
         add(materialValueName("skybox/" + name + face, ".vmt"), "", how);

@@ -65,6 +65,30 @@ TEST(ZipDirectory, EntriesCarryMethodAndSizes) {
   EXPECT_EQ((*entries)[0].compressedSize, 3u);
 }
 
+TEST(ZipDirectory, StoredMembersComeOutWhereverTheArchiveStarts) {
+  const Names names = {"a.vmt", "b/c.txt"}, contents = {"\"patch\" {}", ""};
+  for (const ZipOptions& options : {ZipOptions{}, ZipOptions{37, false, ""}, ZipOptions{37, true, ""}}) {
+    const Bytes zip = makeZip(names, options, contents);
+    const auto entries = readZipDirectoryMemory(zip.data(), zip.size());
+    ASSERT_TRUE(entries);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const auto bytes = storedZipMemberMemory(zip.data(), zip.size(), (*entries)[i]);
+      ASSERT_TRUE(bytes) << names[i];
+      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), contents[i]);
+    }
+    // Compressed, or placed past the bytes: nothing.
+    ZipEntry entry = (*entries)[0];
+    entry.method = 8;
+    EXPECT_FALSE(storedZipMemberMemory(zip.data(), zip.size(), entry));
+    entry = (*entries)[0];
+    entry.size = entry.compressedSize = 100000;
+    EXPECT_FALSE(storedZipMemberMemory(zip.data(), zip.size(), entry));
+    entry = (*entries)[0];
+    entry.localHeader = zip.size() - 10;
+    EXPECT_FALSE(storedZipMemberMemory(zip.data(), zip.size(), entry));
+  }
+}
+
 TEST(ZipDirectory, RefusesBrokenArchives) {
   const Bytes good = makeZip({"one.vmt", "two.vtf"});
   const size_t end = good.size() - 22;
