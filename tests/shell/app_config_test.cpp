@@ -194,6 +194,37 @@ TEST_F(AppConfigFile, ListsAndRootFolder) {
   }
 }
 
+TEST_F(AppConfigFile, PackFoldersAreReadAndKeptOrComeFromTheWorkingDirectory) {
+  const std::string text = "\"tesk\"\n{\n\t\"GameDirectory\" \"C:\\mod\"\n\t\"stockdirectory\" \"C:\\hl2\\hl2_misc_dir.vpk\"\n"
+                           "\t\"gamedirectory\" \"D:\\shared\"\n\t\"gamedirectory\" { }\n}\n";
+  load(text);
+  EXPECT_EQ(app.gameDirs, (std::vector<std::string>{"C:\\mod", "D:\\shared"}));
+  EXPECT_EQ(app.stockDirs, (std::vector<std::string>{"C:\\hl2\\hl2_misc_dir.vpk"}));
+  app.workDir = "E:\\other\\materials";
+  EXPECT_EQ(packGameDirs(app), app.gameDirs);
+  promoteRecentPaths(app.recentPaths, "Z:\\z");
+  // Saving the recent directories keeps the entries as they were.
+  const std::string entries = text.substr(9, text.size() - 11);
+  EXPECT_NE(saved().find(entries), std::string::npos) << saved();
+
+  load("\"tesk\" { \"rootdirectory\" \"materials\" }");
+  struct Case {
+    const char* workDir;
+    std::vector<std::string> game;
+  };
+  const Case cases[] = {
+      {"C:\\mod\\materials\\mymap\\walls", {"C:\\mod"}},
+      {"C:\\mod\\Materials", {"C:\\mod"}},
+      {"/home/me/mod/materials/mymap", {"/home/me/mod"}},
+      {"C:\\mod\\textures", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    app.workDir = c.workDir;
+    EXPECT_EQ(packGameDirs(app), c.game) << c.workDir;
+  }
+}
+
 TEST_F(AppConfigFile, UnreadableConfigurationIsReported) {
   test::MessageRecorder recorder;
   app.programDir = dir.dir().string();
