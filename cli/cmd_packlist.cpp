@@ -8,7 +8,6 @@
 
 #include "cli/cli.h"
 #include "pack/pack_list.h"
-#include "pack/vpk.h"
 #include "platform/files.h"
 
 #ifdef _WIN32
@@ -32,15 +31,10 @@ bool isFolder(const std::string& path) {
   return std::filesystem::is_directory(path, error);
 }
 
-bool endsWithDirVpk(const std::string& path) {
-  const std::string ending = "_dir.vpk";
-  if (path.size() < ending.size()) return false;
-  for (size_t i = 0; i < ending.size(); ++i) {
-    char c = path[path.size() - ending.size() + i];
+bool endsWithDirVpk(std::string path) {
+  for (char& c : path)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ending[i]) return false;
-  }
-  return true;
+  return path.size() >= 8 && path.compare(path.size() - 8, 8, "_dir.vpk") == 0;
 }
 
 bool writeText(const std::string& path, const std::string& text, const char* what) {
@@ -50,19 +44,6 @@ bool writeText(const std::string& path, const std::string& text, const char* wha
     return false;
   }
   return true;
-}
-
-void printSummary(const PackList& list) {
-  std::fprintf(stderr, "%-10s %7s %7s %7s\n", "", "packed", "stock", "missing");
-  const PackKind kinds[] = {PackKind::Material, PackKind::Texture, PackKind::Model, PackKind::Sound, PackKind::Other};
-  const char* labels[] = {"materials", "textures", "models", "sounds", "other"};
-  for (size_t i = 0; i < 5; ++i) {
-    const PackCounts counts = countPackFiles(list, kinds[i]);
-    std::fprintf(stderr, "%-10s %7zu %7zu %7zu\n", labels[i], counts.packed, counts.stock, counts.missing);
-  }
-  const PackCounts all = countPackFiles(list);
-  std::fprintf(stderr, "%-10s %7zu %7zu %7zu\n", "all", all.packed, all.stock, all.missing);
-  if (all.inMap) std::fprintf(stderr, "%zu files the map holds already were followed, not listed\n", all.inMap);
 }
 
 }  // namespace
@@ -119,19 +100,14 @@ int runPackList(const std::vector<std::string>& args) {
     dir = absoluteFolder(dir);
   }
   for (const auto& path : stock) {
-    if (isFolder(path)) {
-      sources.stockDirs.push_back(absoluteFolder(path));
-    } else if (endsWithDirVpk(path)) {
-      std::string why;
-      const auto directory = readVpkDirectory(path, &why);
-      if (!directory) {
-        std::fprintf(stderr, "tesk-cli: %s: can't read the VPK directory: %s\n", path.c_str(), why.c_str());
-        return kExitFailed;
-      }
-      sources.stockIndexes.push_back(indexOfVpk(*directory));
-    } else {
+    if (!isFolder(path) && !endsWithDirVpk(path)) {
       usageError("packlist: --stock " + path + " is neither a folder nor a _dir.vpk file");
       return kExitUsage;
+    }
+    std::string why;
+    if (!addStockSource(sources, isFolder(path) ? absoluteFolder(path) : path, &why)) {
+      std::fprintf(stderr, "tesk-cli: %s: %s\n", path.c_str(), why.c_str());
+      return kExitFailed;
     }
   }
 
@@ -148,7 +124,7 @@ int runPackList(const std::vector<std::string>& args) {
       std::fprintf(stderr, "tesk-cli: warning: %s is found only as %s: the letter case differs, which breaks on "
                    "case-sensitive systems\n", file.name.c_str(), file.diskPath.c_str());
   for (const auto& note : list.notes) std::fprintf(stderr, "tesk-cli: note: %s\n", note.c_str());
-  printSummary(list);
+  std::fputs(packSummaryText(list).c_str(), stderr);
   for (const auto& file : list.files)
     if (file.state == PackState::Missing) std::fprintf(stderr, "missing: %s\n", packChain(list, file).c_str());
 

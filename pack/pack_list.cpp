@@ -4,6 +4,7 @@
 #include "pack/pack_list.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include "pack/material_refs.h"
 #include "pack/mdl.h"
 #include "pack/vmf.h"
+#include "pack/vpk.h"
 #include "pack/zip_directory.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -386,6 +388,26 @@ std::optional<PackMap> readPackMap(const std::string& path, std::string* why) {
   return map;
 }
 
+bool addStockSource(PackSources& sources, const std::string& path, std::string* why) {
+  std::error_code error;
+  if (fs::is_directory(path, error)) {
+    sources.stockDirs.push_back(path);
+    return true;
+  }
+  if (!endsWithText(lower(path), "_dir.vpk")) {
+    if (why) *why = "neither a folder nor a VPK directory (_dir.vpk)";
+    return false;
+  }
+  std::string vpkWhy;
+  const auto directory = readVpkDirectory(path, &vpkWhy);
+  if (!directory) {
+    if (why) *why = "can't read the VPK directory: " + vpkWhy;
+    return false;
+  }
+  sources.stockIndexes.push_back(indexOfVpk(*directory));
+  return true;
+}
+
 PackList walkPackList(const PackMap& map, const PackSources& sources, const PackOptions& options) {
   return Walk(map, sources, options).run();
 }
@@ -413,6 +435,24 @@ const char* packKindName(PackKind kind) {
     case PackKind::Other: break;
   }
   return "other";
+}
+
+std::string packSummaryText(const PackList& list, const char* lineEnd) {
+  std::string out;
+  char line[96];
+  std::snprintf(line, sizeof line, "%-10s %7s %7s %7s", "", "packed", "stock", "missing");
+  out += std::string(line) + lineEnd;
+  const PackKind kinds[] = {PackKind::Material, PackKind::Texture, PackKind::Model, PackKind::Sound, PackKind::Other};
+  const char* labels[] = {"materials", "textures", "models", "sounds", "other"};
+  auto row = [&](const char* label, const PackCounts& counts) {
+    std::snprintf(line, sizeof line, "%-10s %7zu %7zu %7zu", label, counts.packed, counts.stock, counts.missing);
+    out += std::string(line) + lineEnd;
+  };
+  for (size_t i = 0; i < 5; ++i) row(labels[i], countPackFiles(list, kinds[i]));
+  const PackCounts all = countPackFiles(list);
+  row("all", all);
+  if (all.inMap) out += std::to_string(all.inMap) + " files the map holds already were followed, not listed" + lineEnd;
+  return out;
 }
 
 std::string packListText(const PackList& list) {

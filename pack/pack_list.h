@@ -23,6 +23,11 @@ struct PackSources {
   std::vector<GameFileIndex> stockIndexes;  // the names of the game's VPK archives
 };
 
+// Adds a stock source: a folder, or a VPK directory ("pak01_dir.vpk", any
+// letter case) read into an index. False when the path is neither or the
+// directory can't be read; `why` then says why.
+bool addStockSource(PackSources& sources, const std::string& path, std::string* why = nullptr);
+
 struct PackOptions {
   std::vector<std::string> includes;  // game paths packed besides what the map needs ("maps/mymap.res")
   std::vector<std::string> excludes;  // globs over archive names: '*' any run, '?' one character, case-blind
@@ -78,6 +83,10 @@ struct PackCounts {
 };
 PackCounts countPackFiles(const PackList& list, std::optional<PackKind> kind = std::nullopt);
 const char* packKindName(PackKind kind);  // "material", "texture", "model", "sound", "other"
+
+// The counts as a table, a line per kind and one for all, each line ending
+// in `lineEnd`; a line on the files the map holds when there are any.
+std::string packSummaryText(const PackList& list, const char* lineEnd = "\n");
 
 // The add list: for each packed file its archive name and its disk path, a
 // line each, LF, sorted by archive name.
