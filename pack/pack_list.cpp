@@ -85,6 +85,19 @@ bool isSoundFile(std::string_view name) {
   return endsWithText(name, ".wav") || endsWithText(name, ".mp3") || endsWithText(name, ".ogg");
 }
 
+// A name that could reach outside the folders it is looked for in: a ".."
+// part, or a drive or stream colon. Such a name is never looked up.
+bool leavesTheFolder(std::string_view name) {
+  if (name.find(':') != std::string_view::npos) return true;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find('/', start), name.size());
+    if (name.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 struct Found {
   PackState state = PackState::Missing;
   std::string diskPath;
@@ -258,6 +271,10 @@ class Walk {
       return;
     }
     if (isBuiltCubemap(name, map_.name) || excluded(name)) return;
+    if (leavesTheFolder(name)) {
+      list_.notes.push_back(name + ": names a file outside the game folders; left out");
+      return;
+    }
     Found found = locate(name);
     if (found.state == PackState::Missing && pending.optional) return;
     PackFile& file = files_[name];

@@ -381,14 +381,23 @@ TEST(PackList, MapSourceIsFollowedAsTheCompiledMapIs) {
   EXPECT_TRUE(namesIn(list, PackState::Missing).empty());
 }
 
-TEST(PackList, UnreadableFilesAreNotedNotFatal) {
+TEST(PackList, UnreadableFilesAndEscapingNamesAreNotedNotFatal) {
   GameTree tree;
   put(tree.game, "materials/mymap/brick.vmt", "\"LightmappedGeneric\"\n{\n\"$basetexture\" \"open\n}\n");
   put(tree.game, "models/mymap/crate.mdl", "not a model");
+  // Names that reach past the game folder are never looked up, even where
+  // a file lies there.
+  put(tree.root.dir(), "secret.vtf");
+  put(tree.game, "materials/mymap/glass.vmt",
+      material("\"$basetexture\" \"../../secret\"\n\"$detail\" \"c:/secret\"\n\"$bumpmap\" \"mymap/..x\"\n"));
+  put(tree.game, "materials/mymap/..x.vtf");
   const PackList list = walkMap(tree);
-  ASSERT_EQ(list.notes.size(), 2u);
+  ASSERT_EQ(list.notes.size(), 4u);
   EXPECT_NE(list.notes[0].find("materials/mymap/brick.vmt: syntax error"), std::string::npos) << list.notes[0];
-  EXPECT_NE(list.notes[1].find("models/mymap/crate.mdl: "), std::string::npos) << list.notes[1];
+  EXPECT_EQ(list.notes[1], "models/mymap/crate.mdl: not a model; its materials are not followed");
+  EXPECT_EQ(list.notes[2], "materials/../../secret.vtf: names a file outside the game folders; left out");
+  EXPECT_EQ(list.notes[3], "materials/c:/secret.vtf: names a file outside the game folders; left out");
+  EXPECT_EQ(findFile(list, "materials/mymap/..x.vtf")->state, PackState::Packed);
   EXPECT_EQ(findFile(list, "materials/mymap/brick.vmt")->state, PackState::Packed);
   EXPECT_FALSE(findFile(list, "materials/mymap/brick.vtf"));
 }
