@@ -302,9 +302,7 @@ class Walk {
   }
 
   void follow(const PackFile& file) {
-    // Copies: `file` lives in files_, which the adds below don't touch, but
-    // the names outlive nothing else.
-    const std::string name = file.name;
+    const std::string& name = file.name;  // files_ keeps its entries in place while the queue grows
     if (file.kind == PackKind::Material) {
       auto bytes = bytesOf(file, kMaxSideFileSize);
       if (!bytes) return;
@@ -330,10 +328,11 @@ class Walk {
   }
 
   void followModel(const PackFile& file) {
-    const std::string name = file.name;
+    const std::string& name = file.name;
     const std::string stem = name.substr(0, name.size() - 4);
-    add(stem + ".vvd", name, "model data");
-    for (const char* side : {".dx80.vtx", ".dx90.vtx", ".sw.vtx", ".vtx", ".phy", ".ani"})
+    // Each side file goes along when present: an animation-only model has
+    // no meshes, and older models lack some of the mesh files.
+    for (const char* side : {".vvd", ".dx80.vtx", ".dx90.vtx", ".sw.vtx", ".vtx", ".phy", ".ani"})
       add(stem + side, name, "model data", true);
     auto bytes = bytesOf(file, uint64_t{256} << 20);
     if (!bytes) return;
