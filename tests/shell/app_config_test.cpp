@@ -268,6 +268,16 @@ std::string shippedConfigDir() {
 #if defined(_WIN32)
   if (!here.empty() && here[0] == '/') here = "Z:" + here;  // a native source path seen from Wine
 #endif
+  // A compiler cache may hand the compiler a source path relative to the
+  // build folder, which is then a parent of the folder the test runs in.
+  if (std::filesystem::path(here).is_relative()) {
+    std::error_code error;
+    for (auto at = std::filesystem::current_path(error); !error && !at.empty(); at = at.parent_path()) {
+      const auto data = at / here / "data";
+      if (std::filesystem::exists(data / "tesk.cfg", error)) return data.string();
+      if (at == at.parent_path()) break;
+    }
+  }
   return (std::filesystem::path(here) / "data").string();
 }
 
