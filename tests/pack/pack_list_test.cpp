@@ -280,7 +280,12 @@ TEST(PackList, FollowsACompiledMapToEveryFileItNeeds) {
   // The add list: pairs of lines, the disk path as found, LF, final newline.
   std::string text;
   for (const auto& name : packed) {
+    // Where the file system ignores case the name is found as asked.
+#ifdef _WIN32
+    const std::string onDisk = name;
+#else
     const std::string onDisk = name == "materials/upper/case.vmt" ? "materials/Upper/Case.vmt" : name;
+#endif
     text += name + "\n" + diskPath(tree.game, onDisk) + "\n";
   }
   EXPECT_EQ(packListText(list), text);
@@ -411,7 +416,10 @@ TEST(PackList, ReportIsJsonWithEveryFile) {
         "[\"materials/mymap/brick.vmt ($envmapmask)\"]}",
         "\"missing\": [\n    \"materials/mymap/brick_mask.vtf, from materials/mymap/brick.vmt ($envmapmask), from "
         "the map (brush face)\",",
-        "\"case_differs\": true", "\"stock\": [\n    \"materials/concrete/floor01.vmt\",", "\"notes\": []\n}\n"})
+#ifndef _WIN32
+        "\"case_differs\": true",
+#endif
+        "\"stock\": [\n    \"materials/concrete/floor01.vmt\",", "\"notes\": []\n}\n"})
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
   EXPECT_EQ(jsonQuote(std::string("a\"b\\c\nd\te\x01/\xc3\xa9", 13)), "\"a\\\"b\\\\c\\nd\\te\\u0001/\xc3\xa9\"");
 }
