@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "keyvalues/kv_edit.h"
+#include "keyvalues/kv_parser.h"
+#include "pack/game_path.h"
 #include "pack/material_refs.h"
 #include "pack/pack_list.h"
 #include "pack/vmf.h"
@@ -89,6 +92,33 @@ TEST(MaterialRefs, EveryTextureAndMaterialKeyWhereverItStands) {
   std::string why;
   EXPECT_FALSE(readMaterialForPacking("\"Shader\"\n{\n\"$basetexture\" \"open\n}\n", &why));
   EXPECT_NE(why.find("line"), std::string::npos) << why;
+}
+
+// Real materials: every one the parser takes gives its texture names, and
+// its base texture among them, as the archive names the pack list uses.
+TEST(MaterialRefs, RealMaterialsNameTheirBaseTexture) {
+  TESK_REQUIRE_CORPUS();
+  size_t read = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(corpusPath("vmt"))) {
+    if (entry.path().extension() != ".vmt") continue;
+    const Bytes bytes = readFile(entry.path().string());
+    KvTree tree;
+    if (!loadVMTMemory(std::string(bytes.begin(), bytes.end()), tree)) continue;
+    SCOPED_TRACE(entry.path().string());
+    const auto refs = readMaterialForPacking(std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(refs);
+    ++read;
+    for (const auto& ref : *refs) {
+      EXPECT_EQ(ref.name.compare(0, 10, "materials/"), 0) << ref.name;
+      EXPECT_EQ(ref.name, normalizeGamePath(ref.name));
+    }
+    std::string base;
+    if (!getKeyString(tree.root->children.get(), "$basetexture", base)) continue;
+    const std::string name = materialValueName(base, ".vtf");
+    if (name.empty()) continue;
+    EXPECT_TRUE(std::any_of(refs->begin(), refs->end(), [&](const MaterialRef& r) { return r.name == name; })) << name;
+  }
+  EXPECT_GT(read, 50u);  // the quoted ones at least
 }
 
 // ---- map sources ----
