@@ -43,6 +43,7 @@ int runExport(const std::vector<std::string>& args);
 int runConvert(const std::vector<std::string>& args);
 int runAlpha(const std::vector<std::string>& args);
 int runContentList(const std::vector<std::string>& args);
+int runPackList(const std::vector<std::string>& args);
 int runVmt(const std::vector<std::string>& args);
 int runThumbnail(const std::vector<std::string>& args);
 

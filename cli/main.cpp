@@ -65,6 +65,21 @@ const CommandHelp kCommands[] = {
      "      existing FILE is replaced. Materials that don't parse and unreadable\n"
      "      textures are left out, named on standard error, and the exit status\n"
      "      is 1.\n"},
+    {"packlist", "",
+     "packlist MAP.bsp|MAP.vmf --game DIR... [--stock DIR|FILE_dir.vpk]... [--include PATH]...\n"
+     "packlist ... [--exclude GLOB]... [-o LIST.txt] [--report FILE.json]",
+     "      Write the add list for bspzip of every file the map needs that the\n"
+     "      game does not have: its materials and their textures (every texture\n"
+     "      key, fallbacks, patch includes), models with their side files and\n"
+     "      materials, sounds, skybox faces and the map's side files. Files are\n"
+     "      looked for in the --game folders in order; one the --stock folders or\n"
+     "      VPK archives hold, or the map holds already, is not listed. Two lines\n"
+     "      per file: its name in the archive (lower case, forward slashes) and\n"
+     "      its path on disk; sorted by name, LF line ends. Without -o the list\n"
+     "      goes to standard output. --include adds a game path, --exclude leaves\n"
+     "      out names matching the glob (* and ?). A summary and each missing\n"
+     "      file with what named it go to standard error; --report writes all of\n"
+     "      it as JSON. Exit status 1 when a file is missing.\n"},
     {"thumbnail", "", "thumbnail FILE.vtf OUT.png [--size N]",
      "      Save the texture's picture as a PNG of at most N pixels a side\n"
      "      (default 256): the largest mip level that fits, scaled down when\n"
@@ -207,6 +222,7 @@ int main(int argc, char** argv) {
   if (command == "convert") return runConvert(args);
   if (command == "alpha") return runAlpha(args);
   if (command == "contentlist") return runContentList(args);
+  if (command == "packlist") return runPackList(args);
   if (command == "vmt") return runVmt(args);
   if (command == "thumbnail") return runThumbnail(args);
   usageError("unknown command '" + command + "'");

@@ -128,7 +128,8 @@ bool readStaticProps(ByteView file, const LumpTable& lumps, std::vector<std::str
   return true;
 }
 
-bool readPakFiles(ByteView file, const LumpTable& lumps, std::vector<std::string>& names, std::string* why) {
+bool readPakFiles(ByteView file, const LumpTable& lumps, std::vector<std::string>& names, std::vector<uint8_t>& bytes,
+                  std::string* why) {
   ByteView pak;
   if (!lumpBytes(file, lumps, kPakfile, "embedded file", pak, why)) return false;
   if (pak.size == 0) return true;
@@ -136,6 +137,7 @@ bool readPakFiles(ByteView file, const LumpTable& lumps, std::vector<std::string
   auto entries = readZipDirectoryMemory(pak.data, pak.size, &zipWhy);
   if (!entries) return fail(why, "the embedded files: " + zipWhy);
   names.reserve(entries->size());
+  bytes.assign(pak.data, pak.data + pak.size);
   for (auto& entry : *entries)
     if (!entry.name.empty() && entry.name.back() != '/') names.push_back(std::move(entry.name));
   return true;
@@ -179,7 +181,7 @@ std::optional<BspInfo> readBspMemory(const uint8_t* data, size_t size, std::stri
   if (!lumpBytes(file, lumps, kEntities, "entity", entities, why)) return std::nullopt;
   info.entities = splitEntities(std::string_view(reinterpret_cast<const char*>(entities.data), entities.size));
   if (!readMaterials(file, lumps, info.materials, why) || !readStaticProps(file, lumps, info.staticPropModels, why) ||
-      !readPakFiles(file, lumps, info.pakFiles, why))
+      !readPakFiles(file, lumps, info.pakFiles, info.pakLump, why))
     return std::nullopt;
   return info;
 }

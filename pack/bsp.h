@@ -24,6 +24,7 @@ struct BspInfo {
   std::vector<BspEntity> entities;
   std::vector<std::string> staticPropModels;  // the static-prop dictionary, as stored
   std::vector<std::string> pakFiles;          // names of the embedded files, folders left out
+  std::vector<uint8_t> pakLump;               // the embedded zip archive itself, to read its members
 };
 
 // Reads the parts of a compiled map the pack list needs. Every lump's extent

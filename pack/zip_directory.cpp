@@ -34,7 +34,9 @@ bool isCentralHeader(ByteView zip, uint64_t at) {
   return zip.holds(at, 4) && zip.u32(at) == kCentralSignature;
 }
 
-bool readEntries(ByteView dir, uint64_t count, std::vector<ZipEntry>& entries, std::string* why) {
+// `shift` is how far the archive's own offsets lie from the bytes read (the
+// bytes before an embedded archive).
+bool readEntries(ByteView dir, uint64_t count, int64_t shift, std::vector<ZipEntry>& entries, std::string* why) {
   // Every entry takes at least its fixed header, so the count is checked
   // against the directory's size before anything is reserved.
   if (count > dir.size / kCentralSize) return fail(why, "the zip directory holds fewer entries than it says");
@@ -52,6 +54,7 @@ bool readEntries(ByteView dir, uint64_t count, std::vector<ZipEntry>& entries, s
     entry.method = dir.u16(at + 10);
     entry.compressedSize = dir.u32(at + 20);
     entry.size = dir.u32(at + 24);
+    entry.localHeader = static_cast<uint64_t>(static_cast<int64_t>(dir.u32(at + 42)) + shift);
     entry.name.assign(reinterpret_cast<const char*>(dir.data + at + kCentralSize), static_cast<size_t>(nameLength));
     entries.push_back(std::move(entry));
     at += total;
@@ -93,8 +96,22 @@ std::optional<std::vector<ZipEntry>> readZipDirectoryMemory(const uint8_t* data,
       return std::nullopt;
     }
   }
-  if (!readEntries(zip.part(start, directorySize), count, entries, why)) return std::nullopt;
+  const int64_t shift = static_cast<int64_t>(start) - static_cast<int64_t>(directoryOffset);
+  if (!readEntries(zip.part(start, directorySize), count, shift, entries, why)) return std::nullopt;
   return entries;
+}
+
+std::optional<std::vector<uint8_t>> storedZipMemberMemory(const uint8_t* data, size_t size, const ZipEntry& entry) {
+  constexpr uint32_t kLocalSignature = 0x04034b50;
+  constexpr uint64_t kLocalSize = 30;
+  const ByteView zip{data, size};
+  if (entry.method != 0 || entry.size != entry.compressedSize) return std::nullopt;
+  if (!zip.holds(entry.localHeader, kLocalSize) || zip.u32(entry.localHeader) != kLocalSignature)
+    return std::nullopt;
+  const uint64_t start = entry.localHeader + kLocalSize + zip.u16(entry.localHeader + 26) +
+                         zip.u16(entry.localHeader + 28);
+  if (!zip.holds(start, entry.size)) return std::nullopt;
+  return std::vector<uint8_t>(data + start, data + start + entry.size);
 }
 
 }  // namespace tesk

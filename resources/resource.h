@@ -13,6 +13,7 @@
 #define IDM_RECENT_FIRST 1003  // recent working directories 1003-1006, added at run time
 #define IDM_RECENT_LAST 1006
 #define IDM_SAVE_CONTENT_LIST 1007
+#define IDM_PACK_LIST 1008
 // View
 #define IDM_VIEW_IMAGE 1101
 #define IDM_VIEW_MATERIAL 1102
@@ -24,12 +25,13 @@
 #define IDM_ABOUT 1200
 #define IDM_INTRODUCTION 1201
 
-// Dialogs (1301-1305)
+// Dialogs (1301-1306)
 #define IDD_MATERIAL 1301
 #define IDD_ABOUT 1302
 #define IDD_TEMPLATE 1303
 #define IDD_SCALE 1304
 #define IDD_VTF_FLAGS 1305
+#define IDD_PACK_LIST 1306
 
 // Controls of the Material and Template dialogs (1301, 1303). The texture
 // fields are combo boxes in 1301 and edits in 1303; the thumbnail anchors
@@ -78,6 +80,13 @@
 #define IDC_SCALE_HEIGHT_LAST 7111
 #define IDC_SCALE_OK 7200
 #define IDC_SCALE_CANCEL 7201
+
+// Controls of the pack list dialog (1306)
+#define IDC_PACK_MAP 7300
+#define IDC_PACK_SUMMARY 7301
+#define IDC_PACK_MISSING 7302
+#define IDC_PACK_SAVE 7303
+#define IDC_PACK_CANCEL 7304
 
 // View window menu "VIEWIMAGETESK" (4100-4109, 4300-4306)
 // File

@@ -1,10 +1,13 @@
 // Reading tesk.cfg at start-up and writing the recent directories back into it.
 #include "shell/app_config.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "keyvalues/kv_parser.h"
 #include "keyvalues/kv_rewriter.h"
+#include "material/material_paths.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
@@ -45,6 +48,8 @@ void applyConfig(AppConfig& app) {
   app.surfaceList = nullptr;
   app.rootDir = "materials";
   app.recentPaths = RecentPaths{};
+  app.gameDirs.clear();
+  app.stockDirs.clear();
   if (!app.configTree.root) return;
 
   RecentPaths& recent = app.recentPaths;
@@ -65,9 +70,27 @@ void applyConfig(AppConfig& app) {
       }
     } else if (equalNoCase(node->key, "material")) {
       app.surfaceList = node->children.get();
+    } else if (equalNoCase(node->key, "gamedirectory") && node->value) {
+      app.gameDirs.push_back(*node->value);
+    } else if (equalNoCase(node->key, "stockdirectory") && node->value) {
+      app.stockDirs.push_back(*node->value);
     }
   }
   if (recent.recentCount > 0) app.workDir = recent.entries[0].path;
+}
+
+std::vector<std::string> packGameDirs(const AppConfig& app) {
+  if (!app.gameDirs.empty()) return app.gameDirs;
+  const std::optional<std::string> local = findLocalPath(app.workDir, app.rootDir);
+  if (!local) return {};
+  // workDir is <game><sep><rootDir>[<sep><local>]: cut the local part, the
+  // root folder and the separator before it.
+  size_t end = app.workDir.size() - local->size();
+  if (!local->empty()) --end;  // the separator after the root folder
+  end -= std::min(end, app.rootDir.size());
+  while (end > 0 && isPathSeparator(app.workDir[end - 1])) --end;
+  if (end == 0) return {};
+  return {app.workDir.substr(0, end)};
 }
 
 bool loadConfig(AppConfig& app) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "keyvalues/kv_tree.h"
 #include "shell/recent_paths.h"
@@ -20,6 +21,11 @@ struct AppConfig {
   const KvNode* shaderList = nullptr;   // first child of the "shader" block
   const KvNode* surfaceList = nullptr;  // first child of the "material" block
   RecentPaths recentPaths;
+  // The pack list's content folders: "gamedirectory" (searched in order,
+  // packed from) and "stockdirectory" (the game's own: folders or _dir.vpk
+  // files), every entry with a string value, in file order.
+  std::vector<std::string> gameDirs;
+  std::vector<std::string> stockDirs;
 };
 
 // programDir joined with "tesk.cfg".
@@ -32,6 +38,11 @@ std::string configPath(const std::string& programDir);
 // removed so the next save drops them. workDir becomes the first entry's path
 // when there is one; making it the current directory is the caller's part.
 void applyConfig(AppConfig& app);
+
+// The game folders the pack list searches: the configured ones, or else the
+// working directory's game folder (the folder holding its rootDir component,
+// "C:\\mod" for "C:\\mod\\materials\\mymap"); empty when there is neither.
+std::vector<std::string> packGameDirs(const AppConfig& app);
 
 // Reads configPath(programDir) into configTree and applies it. On failure
 // (missing, unreadable, syntax error after the parser's own message) shows

@@ -6,9 +6,9 @@
 
 namespace tesk {
 
-// Items above the entries: New Materials File, Save Content List, Set
-// Working Directory Path and a separator.
-constexpr int kRecentMenuFirstPosition = 4;
+// Items above the entries: New Materials File, Save Content List, Pack List
+// for Map, Set Working Directory Path and a separator.
+constexpr int kRecentMenuFirstPosition = 5;
 constexpr int kRecentMenuFirstId = 1003;
 
 constexpr int recentMenuPosition(int entry) { return kRecentMenuFirstPosition + entry; }

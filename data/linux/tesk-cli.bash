@@ -2,7 +2,7 @@
 _tesk_cli() {
   local cur prev words cword
   _init_completion || return
-  local commands="info export convert alpha vmt contentlist thumbnail help"
+  local commands="info export convert alpha vmt contentlist packlist thumbnail help"
   if [ "$cword" -eq 1 ]; then
     COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
     return
@@ -30,6 +30,16 @@ _tesk_cli() {
     contentlist)
       [ "$prev" = -o ] && { _filedir txt; return; }
       _filedir -d ;;
+    packlist)
+      case "$prev" in
+        --game) _filedir -d; return ;;
+        --stock) _filedir vpk; return ;;
+        -o) _filedir txt; return ;;
+        --report) _filedir json; return ;;
+        --include | --exclude) return ;;
+      esac
+      [[ $cur == -* ]] && { COMPREPLY=($(compgen -W "--game --stock --include --exclude -o --report --help" -- "$cur")); return; }
+      _filedir '@(bsp|vmf)' ;;
     thumbnail)
       [ "$prev" = --size ] && return
       [[ $cur == -* ]] && { COMPREPLY=($(compgen -W "--size --help" -- "$cur")); return; }

@@ -17,6 +17,8 @@
 #include "material/content_list.h"
 #include "material/material_paths.h"
 #include "material/tint.h"
+#include "pack/pack_list.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
@@ -28,6 +30,7 @@
 #include "shell/win32/about_box.h"
 #include "shell/win32/conversion_workflow.h"
 #include "shell/win32/file_list_view.h"
+#include "shell/win32/pack_list_dialog.h"
 #include "shell/win32/startup.h"
 #include "material/win32/material_dialog.h"
 #include "viewer/win32/view_window.h"
@@ -196,6 +199,85 @@ void saveContentList(HWND owner) {
   restoreCursor(previous);
 }
 
+// Asks for a file name with a common dialog; `file` holds the proposal on
+// entry and the choice on success.
+bool chooseFile(HWND owner, bool save, const char* filter, const char* title, const char* extension, char* file,
+                DWORD size) {
+  OPENFILENAMEA request = {};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = owner;
+  request.lpstrFilter = filter;
+  request.nFilterIndex = 1;
+  request.lpstrFile = file;
+  request.nMaxFile = size;
+  request.lpstrTitle = title;
+  request.lpstrDefExt = extension;
+  request.Flags = OFN_EXPLORER | OFN_NONETWORKBUTTON | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                  (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  return save ? GetSaveFileNameA(&request) : GetOpenFileNameA(&request);
+}
+
+// The pack list of a map the user chooses, from the game folders of tesk.cfg
+// (or the working directory's game folder): its counts and missing files in
+// a dialog, then the add list through a save dialog.
+void makePackList(HWND owner) {
+  const AppConfig& app = theApp();
+  char mapPath[MAX_PATH] = {};
+  if (!chooseFile(owner, false, "maps (*.bsp;*.vmf)\0*.bsp;*.vmf\0", " choose a map for the pack list ", "bsp",
+                  mapPath, sizeof mapPath))
+    return;
+  PackSources sources;
+  sources.gameDirs = packGameDirs(app);
+  if (sources.gameDirs.empty()) {
+    showMessage(owner, "No game folder to pack from:\nset \"gamedirectory\" in tesk.cfg, or work in a folder\nbelow " +
+                           app.rootDir, kCaptionNotice, kIconWarning);
+    return;
+  }
+  const CursorToken previous = showWaitCursor();
+  std::string why;
+  bool ready = true;
+  for (const std::string& stock : app.stockDirs)
+    if (ready && !addStockSource(sources, stock, &why)) {
+      why = stock + ":\n" + why;
+      ready = false;
+    }
+  std::optional<PackMap> map;
+  if (ready) {
+    map = readPackMap(mapPath, &why);
+    if (!map) why = std::string(mapPath) + ":\n" + why;
+  }
+  std::optional<PackList> list;
+  if (map) list = walkPackList(*map, sources);
+  restoreCursor(previous);
+  if (!list) {
+    showMessage(owner, why, kCaptionNotice, kIconWarning);
+    return;
+  }
+
+  PackListDialogData data;
+  data.map = mapPath;
+  data.summary = packSummaryText(*list, "\r\n");
+  for (const PackFile& file : list->files)
+    if (file.state == PackState::Missing) data.missing += packChain(*list, file) + "\r\n";
+  for (const PackFile& file : list->files)
+    if (file.caseOnly) data.missing += "letter case differs: " + file.name + " is " + file.diskPath + "\r\n";
+  for (const std::string& note : list->notes) data.missing += "not read: " + note + "\r\n";
+  if (!runPackListDialog(owner, data)) return;
+
+  char listPath[MAX_PATH] = {};
+  std::string proposal = mapPath;
+  proposal = proposal.substr(0, proposal.rfind('.')) + "_pack.txt";
+  if (proposal.size() < sizeof listPath) std::copy(proposal.begin(), proposal.end(), listPath);
+  if (!chooseFile(owner, true, "pack list (*.txt)\0*.txt\0", " save pack list for bspzip ", "txt", listPath,
+                  sizeof listPath))
+    return;
+  const std::string text = packListText(*list);
+  FileError error;
+  if (!writeFileReplacing(listPath, {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}}, &error))
+    showMessage(owner, std::string(listPath) + ":\ncan't write the pack list: " + describeFileError(error),
+                kCaptionNotice, kIconWarning);
+}
+
 void onCommand(HWND window, int id) {
   switch (id) {
     case IDM_SET_WORKDIR:
@@ -209,6 +291,9 @@ void onCommand(HWND window, int id) {
       return;
     case IDM_SAVE_CONTENT_LIST:
       saveContentList(window);
+      return;
+    case IDM_PACK_LIST:
+      makePackList(window);
       return;
     case IDM_VIEW_IMAGE:
     case IDM_VIEW_MATERIAL: {

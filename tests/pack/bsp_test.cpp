@@ -14,6 +14,7 @@
 #include "pack/entity_text.h"
 #include "pack/zip_directory.h"
 #include "tests/pack/fixture_bytes.h"
+#include "tests/pack/pack_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace tesk {
@@ -26,61 +27,6 @@ Bytes head(Bytes b, size_t n) {
 }
 
 // ---- zip ----
-
-struct ZipOptions {
-  size_t prefix = 0;             // foreign bytes before the archive
-  bool offsetsFromFile = false;  // directory offset counted from the file's start, not the archive's
-  std::string comment;
-};
-
-// A stored-only archive: local headers with a few bytes each, the central
-// directory, the end record.
-Bytes makeZip(const Names& names, const ZipOptions& options = {}) {
-  Bytes zip(options.prefix, 0xAB);
-  std::vector<uint32_t> locals;
-  for (const auto& name : names) {
-    locals.push_back(static_cast<uint32_t>(zip.size() - (options.offsetsFromFile ? 0 : options.prefix)));
-    add32(zip, 0x04034b50);
-    for (int i = 0; i < 11; ++i) add16(zip, 0);  // version .. sizes, zeroed
-    put32(zip, zip.size() - 8, 3);               // compressed size
-    put32(zip, zip.size() - 4, 3);               // size
-    add16(zip, static_cast<uint32_t>(name.size()));
-    add16(zip, 0);
-    addText(zip, name);
-    addText(zip, "abc");
-  }
-  const size_t directory = zip.size();
-  for (size_t i = 0; i < names.size(); ++i) {
-    add32(zip, 0x02014b50);
-    add16(zip, 20);  // made by
-    add16(zip, 20);  // needed
-    add16(zip, 0);   // flags
-    add16(zip, 0);   // method: stored
-    add32(zip, 0);   // time, date
-    add32(zip, 0);   // crc
-    add32(zip, 3);
-    add32(zip, 3);
-    add16(zip, static_cast<uint32_t>(names[i].size()));
-    add16(zip, 0);  // extra
-    add16(zip, 0);  // comment
-    add16(zip, 0);  // disk
-    add16(zip, 0);  // internal attributes
-    add32(zip, 0);  // external attributes
-    add32(zip, locals[i]);
-    addText(zip, names[i]);
-  }
-  const size_t directorySize = zip.size() - directory;
-  add32(zip, 0x06054b50);
-  add16(zip, 0);
-  add16(zip, 0);
-  add16(zip, static_cast<uint32_t>(names.size()));
-  add16(zip, static_cast<uint32_t>(names.size()));
-  add32(zip, static_cast<uint32_t>(directorySize));
-  add32(zip, static_cast<uint32_t>(directory - (options.offsetsFromFile ? 0 : options.prefix)));
-  add16(zip, static_cast<uint32_t>(options.comment.size()));
-  addText(zip, options.comment);
-  return zip;
-}
 
 Names zipNames(const Bytes& zip, std::string* why = nullptr) {
   const auto entries = readZipDirectoryMemory(zip.data(), zip.size(), why);
@@ -117,6 +63,30 @@ TEST(ZipDirectory, EntriesCarryMethodAndSizes) {
   EXPECT_EQ((*entries)[0].method, 0);
   EXPECT_EQ((*entries)[0].size, 3u);
   EXPECT_EQ((*entries)[0].compressedSize, 3u);
+}
+
+TEST(ZipDirectory, StoredMembersComeOutWhereverTheArchiveStarts) {
+  const Names names = {"a.vmt", "b/c.txt"}, contents = {"\"patch\" {}", ""};
+  for (const ZipOptions& options : {ZipOptions{}, ZipOptions{37, false, ""}, ZipOptions{37, true, ""}}) {
+    const Bytes zip = makeZip(names, options, contents);
+    const auto entries = readZipDirectoryMemory(zip.data(), zip.size());
+    ASSERT_TRUE(entries);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const auto bytes = storedZipMemberMemory(zip.data(), zip.size(), (*entries)[i]);
+      ASSERT_TRUE(bytes) << names[i];
+      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), contents[i]);
+    }
+    // Compressed, or placed past the bytes: nothing.
+    ZipEntry entry = (*entries)[0];
+    entry.method = 8;
+    EXPECT_FALSE(storedZipMemberMemory(zip.data(), zip.size(), entry));
+    entry = (*entries)[0];
+    entry.size = entry.compressedSize = 100000;
+    EXPECT_FALSE(storedZipMemberMemory(zip.data(), zip.size(), entry));
+    entry = (*entries)[0];
+    entry.localHeader = zip.size() - 10;
+    EXPECT_FALSE(storedZipMemberMemory(zip.data(), zip.size(), entry));
+  }
 }
 
 TEST(ZipDirectory, RefusesBrokenArchives) {
@@ -160,90 +130,7 @@ TEST(ZipDirectory, RefusesBrokenArchives) {
 
 // ---- compiled maps ----
 
-constexpr int kEntities = 0, kTexdata = 2, kGame = 35, kPak = 40, kStringData = 43, kStringTable = 44;
-constexpr size_t kHeader = 1036;
-
-struct MapBuilder {
-  int32_t version = 20;
-  bool versionFirst = false;
-  int32_t revision = 1234;
-  std::map<int, Bytes> lumps;
-  std::map<int, uint32_t> fourCC;
-  std::optional<Names> props;  // the static-prop dictionary, placed in the game lump
-  uint16_t propFlags = 0;
-
-  // Texture data whose string table lists the names back to front, so a
-  // reader that walks the string data in order gets them wrong.
-  MapBuilder& materials(const Names& names) {
-    Bytes data, table(4 * names.size()), texdata;
-    std::vector<uint32_t> offsets;
-    for (const auto& n : names) {
-      offsets.push_back(static_cast<uint32_t>(data.size()));
-      addText(data, n);
-      data.push_back(0);
-    }
-    for (size_t i = 0; i < names.size(); ++i) {
-      const size_t slot = names.size() - 1 - i;
-      put32(table, slot * 4, offsets[i]);
-      texdata.resize(texdata.size() + 32);
-      put32(texdata, texdata.size() - 20, static_cast<uint32_t>(slot));
-    }
-    lumps[kTexdata] = texdata;
-    lumps[kStringTable] = table;
-    lumps[kStringData] = data;
-    return *this;
-  }
-  MapBuilder& entities(const std::string& text) {
-    Bytes b;
-    addText(b, text);
-    b.push_back(0);
-    lumps[kEntities] = b;
-    return *this;
-  }
-
-  Bytes build() const {
-    Bytes file(kHeader);
-    file[0] = 'V', file[1] = 'B', file[2] = 'S', file[3] = 'P';
-    put32(file, 4, static_cast<uint32_t>(version));
-    put32(file, kHeader - 4, static_cast<uint32_t>(revision));
-    auto place = [&](int index, const Bytes& bytes) {
-      while (file.size() % 4) file.push_back(0);
-      const size_t at = 8 + static_cast<size_t>(index) * 16;
-      const uint32_t offset = static_cast<uint32_t>(file.size()), length = static_cast<uint32_t>(bytes.size());
-      put32(file, at + (versionFirst ? 4 : 0), offset);
-      put32(file, at + (versionFirst ? 8 : 4), length);
-      // Small lump versions, as real maps carry them.
-      put32(file, at + (versionFirst ? 0 : 8), static_cast<uint32_t>(index % 3));
-      const auto c = fourCC.find(index);
-      put32(file, at + 12, c == fourCC.end() ? 0 : c->second);
-      file.insert(file.end(), bytes.begin(), bytes.end());
-    };
-    for (const auto& [index, bytes] : lumps)
-      if (index != kGame || !props) place(index, bytes);
-    if (props) {
-      // One game-lump part, placed by file offset right after its directory.
-      Bytes game;
-      add32(game, 1);
-      add32(game, 0x73707270);
-      add16(game, propFlags);
-      add16(game, 10);
-      add32(game, 0);  // offset, set below
-      add32(game, static_cast<uint32_t>(4 + 128 * props->size() + 8));
-      add32(game, static_cast<uint32_t>(props->size()));
-      for (const auto& name : *props) {
-        Bytes field(128);
-        std::copy(name.begin(), name.end(), field.begin());
-        game.insert(game.end(), field.begin(), field.end());
-      }
-      add32(game, 0);  // leaf count
-      add32(game, 0);  // prop count
-      while (file.size() % 4) file.push_back(0);
-      put32(game, 12, static_cast<uint32_t>(file.size() + 20));
-      place(kGame, game);
-    }
-    return file;
-  }
-};
+using namespace test::mapfile;
 
 const char* const kEntityText =
     "{\n\"classname\" \"worldspawn\"\n\"skyname\" \"sky_day\"\n}\n"

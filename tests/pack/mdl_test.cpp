@@ -10,54 +10,14 @@
 
 #include "pack/mdl.h"
 #include "tests/pack/fixture_bytes.h"
+#include "tests/pack/pack_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace tesk {
 namespace {
 
 using namespace test;
-
-constexpr size_t kHeader = 408;
-constexpr size_t kTextures = 204, kFolders = 212, kIncludes = 336;
-
-// A header, then the texture records, the folder table and the include
-// records, then every name; the last name's zero ends the file.
-Bytes makeModel(int32_t version, const Names& textures, const Names& folders, const Names& includes) {
-  Bytes file(kHeader);
-  file[0] = 'I', file[1] = 'D', file[2] = 'S', file[3] = 'T';
-  put32(file, 4, static_cast<uint32_t>(version));
-  const std::string name = "custom/crate.mdl";
-  std::copy(name.begin(), name.end(), file.begin() + 12);
-  const size_t textureAt = file.size();
-  file.resize(file.size() + 64 * textures.size());
-  const size_t folderAt = file.size();
-  file.resize(file.size() + 4 * folders.size());
-  const size_t includeAt = file.size();
-  file.resize(file.size() + 8 * includes.size());
-  put32(file, kTextures, static_cast<uint32_t>(textures.size()));
-  put32(file, kTextures + 4, static_cast<uint32_t>(textureAt));
-  put32(file, kFolders, static_cast<uint32_t>(folders.size()));
-  put32(file, kFolders + 4, static_cast<uint32_t>(folderAt));
-  put32(file, kIncludes, static_cast<uint32_t>(includes.size()));
-  put32(file, kIncludes + 4, static_cast<uint32_t>(includeAt));
-  auto addName = [&](const std::string& text) {
-    const size_t at = file.size();
-    file.insert(file.end(), text.begin(), text.end());
-    file.push_back(0);
-    return at;
-  };
-  for (size_t i = 0; i < textures.size(); ++i) {
-    const size_t record = textureAt + 64 * i;
-    put32(file, record, static_cast<uint32_t>(addName(textures[i]) - record));
-  }
-  for (size_t i = 0; i < folders.size(); ++i) put32(file, folderAt + 4 * i, static_cast<uint32_t>(addName(folders[i])));
-  for (size_t i = 0; i < includes.size(); ++i) {
-    const size_t record = includeAt + 8 * i;
-    put32(file, record, static_cast<uint32_t>(addName("label") - record));
-    put32(file, record + 4, static_cast<uint32_t>(addName(includes[i]) - record));
-  }
-  return file;
-}
+using namespace test::modelfile;
 
 const Names kTextureNames = {"crate_wood", "Crate_Metal", "decals/rust"};
 const Names kFolderNames = {"models\\custom\\", "models/shared/"};

@@ -13,57 +13,13 @@
 #include "pack/game_path.h"
 #include "pack/vpk.h"
 #include "tests/pack/fixture_bytes.h"
+#include "tests/pack/pack_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace tesk {
 namespace {
 
 using namespace test;
-
-struct VpkFile {
-  std::string extension, path, name;  // " " stands for none, as in the file
-  uint16_t preload = 0;
-};
-
-// A directory with the files grouped by extension, then path, as the tree
-// holds them; `after` is appended past the tree (archive data, checksums).
-Bytes makeVpk(uint32_t version, const std::vector<VpkFile>& files, const Bytes& after = {}) {
-  std::map<std::string, std::map<std::string, std::vector<const VpkFile*>>> tree;
-  for (const auto& f : files) tree[f.extension][f.path].push_back(&f);
-  Bytes body;
-  for (const auto& [extension, paths] : tree) {
-    addCString(body, extension);
-    for (const auto& [path, entries] : paths) {
-      addCString(body, path);
-      for (const VpkFile* f : entries) {
-        addCString(body, f->name);
-        add32(body, 0x12345678);  // crc
-        add16(body, f->preload);
-        add16(body, 0);           // archive
-        add32(body, 0);           // offset
-        add32(body, 100);         // length
-        add16(body, 0xFFFF);
-        body.insert(body.end(), f->preload, 0x5A);
-      }
-      body.push_back(0);
-    }
-    body.push_back(0);
-  }
-  body.push_back(0);
-  Bytes file;
-  add32(file, 0x55aa1234);
-  add32(file, version);
-  add32(file, static_cast<uint32_t>(body.size()));
-  if (version == 2) {
-    add32(file, 0);
-    add32(file, 0);
-    add32(file, 48);
-    add32(file, 0);
-  }
-  file.insert(file.end(), body.begin(), body.end());
-  file.insert(file.end(), after.begin(), after.end());
-  return file;
-}
 
 const std::vector<VpkFile> kFiles = {
     {"vmt", "materials/brick", "wall01"},

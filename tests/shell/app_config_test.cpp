@@ -194,6 +194,37 @@ TEST_F(AppConfigFile, ListsAndRootFolder) {
   }
 }
 
+TEST_F(AppConfigFile, PackFoldersAreReadAndKeptOrComeFromTheWorkingDirectory) {
+  const std::string text = "\"tesk\"\n{\n\t\"GameDirectory\" \"C:\\mod\"\n\t\"stockdirectory\" \"C:\\hl2\\hl2_misc_dir.vpk\"\n"
+                           "\t\"gamedirectory\" \"D:\\shared\"\n\t\"gamedirectory\" { }\n}\n";
+  load(text);
+  EXPECT_EQ(app.gameDirs, (std::vector<std::string>{"C:\\mod", "D:\\shared"}));
+  EXPECT_EQ(app.stockDirs, (std::vector<std::string>{"C:\\hl2\\hl2_misc_dir.vpk"}));
+  app.workDir = "E:\\other\\materials";
+  EXPECT_EQ(packGameDirs(app), app.gameDirs);
+  promoteRecentPaths(app.recentPaths, "Z:\\z");
+  // Saving the recent directories keeps the entries as they were.
+  const std::string entries = text.substr(9, text.size() - 11);
+  EXPECT_NE(saved().find(entries), std::string::npos) << saved();
+
+  load("\"tesk\" { \"rootdirectory\" \"materials\" }");
+  struct Case {
+    const char* workDir;
+    std::vector<std::string> game;
+  };
+  const Case cases[] = {
+      {"C:\\mod\\materials\\mymap\\walls", {"C:\\mod"}},
+      {"C:\\mod\\Materials", {"C:\\mod"}},
+      {"/home/me/mod/materials/mymap", {"/home/me/mod"}},
+      {"C:\\mod\\textures", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    app.workDir = c.workDir;
+    EXPECT_EQ(packGameDirs(app), c.game) << c.workDir;
+  }
+}
+
 TEST_F(AppConfigFile, UnreadableConfigurationIsReported) {
   test::MessageRecorder recorder;
   app.programDir = dir.dir().string();
@@ -237,6 +268,16 @@ std::string shippedConfigDir() {
 #if defined(_WIN32)
   if (!here.empty() && here[0] == '/') here = "Z:" + here;  // a native source path seen from Wine
 #endif
+  // A compiler cache may hand the compiler a source path relative to the
+  // build folder, which is then a parent of the folder the test runs in.
+  if (std::filesystem::path(here).is_relative()) {
+    std::error_code error;
+    for (auto at = std::filesystem::current_path(error); !error && !at.empty(); at = at.parent_path()) {
+      const auto data = at / here / "data";
+      if (std::filesystem::exists(data / "tesk.cfg", error)) return data.string();
+      if (at == at.parent_path()) break;
+    }
+  }
   return (std::filesystem::path(here) / "data").string();
 }
 

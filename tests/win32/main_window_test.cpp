@@ -19,6 +19,7 @@
 #include "imagefiles/bmp.h"
 #include "resources/resource.h"
 #include "shell/app_config.h"
+#include "shell/recent_menu.h"
 #include "shell/startup_paths.h"
 #include "shell/win32/file_list_view.h"
 #include "shell/win32/startup.h"
@@ -91,12 +92,7 @@ class MainWindow : public ::testing::Test {
     writeConfig({});
   }
   void TearDown() override {
-    if (IsWindow(window)) DestroyWindow(window);
-    // Destroying posts the quit message; it must not end a later loop.
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    UnregisterClassA(kClass, GetModuleHandleA(nullptr));
+    test::closeMainWindow(window, kClass);
     SetCurrentDirectoryA(previousDir.c_str());
   }
 
@@ -163,10 +159,11 @@ TEST_F(MainWindow, DroppedImagesBecomeTexturesAndListedOnesAskFirst) {
   EXPECT_TRUE(recorder.messages().empty());
   EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "b.vtf", "c_normal.vtf"}));
   HMENU file = GetSubMenu(GetMenu(window), 0);
-  EXPECT_EQ(GetMenuItemID(file, 4), 1003u);
-  EXPECT_EQ(menuText(file, 4), "&1 " + work);
-  EXPECT_TRUE(GetMenuState(file, 5, MF_BYPOSITION) & MF_SEPARATOR);
-  EXPECT_EQ(menuText(file, 6), "E&xit");
+  const int first = recentMenuPosition(0);
+  EXPECT_EQ(GetMenuItemID(file, first), 1003u);
+  EXPECT_EQ(menuText(file, first), "&1 " + work);
+  EXPECT_TRUE(GetMenuState(file, first + 1, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(menuText(file, first + 2), "E&xit");
 
   const std::vector<uint8_t> wallBefore = test::readFile(texture("wall.vtf"));
   const std::vector<uint8_t> bBefore = test::readFile(texture("b.vtf"));
@@ -186,7 +183,7 @@ TEST_F(MainWindow, DroppedImagesBecomeTexturesAndListedOnesAskFirst) {
   // The overwritten texture keeps its place; the new one comes last.
   EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "b.vtf", "c_normal.vtf", "d.vtf"}));
   // The menu item is not doubled by a second drop in the same folder.
-  EXPECT_EQ(GetMenuItemCount(file), 7);
+  EXPECT_EQ(GetMenuItemCount(file), recentMenuPosition(0) + 3);
 }
 
 TEST_F(MainWindow, DroppedPathsAtAndPastTheLengthLimitAreReportedNotOverrun) {
@@ -320,13 +317,14 @@ TEST_F(MainWindow, RecentDirectoriesRotateAndTheMenuIdsFollow) {
   HMENU file = GetSubMenu(GetMenu(window), 0);
   auto expectMenu = [&](const std::vector<std::string>& order, const char* when) {
     SCOPED_TRACE(when);
-    ASSERT_EQ(GetMenuItemCount(file), 5 + static_cast<int>(order.size()) + 1);
-    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
-      EXPECT_EQ(GetMenuItemID(file, 4 + i), static_cast<UINT>(1003 + i));
-      EXPECT_EQ(menuText(file, 4 + i), "&" + std::to_string(i + 1) + " " + order[static_cast<size_t>(i)]);
+    const int first = recentMenuPosition(0), count = static_cast<int>(order.size());
+    ASSERT_EQ(GetMenuItemCount(file), first + count + 2);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(GetMenuItemID(file, first + i), static_cast<UINT>(1003 + i));
+      EXPECT_EQ(menuText(file, first + i), "&" + std::to_string(i + 1) + " " + order[static_cast<size_t>(i)]);
     }
-    EXPECT_TRUE(GetMenuState(file, 4 + static_cast<int>(order.size()), MF_BYPOSITION) & MF_SEPARATOR);
-    EXPECT_EQ(menuText(file, 5 + static_cast<int>(order.size())), "E&xit");
+    EXPECT_TRUE(GetMenuState(file, first + count, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(menuText(file, first + count + 1), "E&xit");
   };
   expectMenu({a, b, c}, "at creation");
 

@@ -21,6 +21,7 @@
 #include "material/tint.h"
 #include "material/win32/tint_dialog.h"
 #include "resources/resource.h"
+#include "shell/recent_menu.h"
 #include "filelist/file_list.h"
 #include "shell/file_list_layout.h"
 #include "shell/win32/file_list_view.h"
@@ -775,7 +776,7 @@ TEST_F(MaterialDialogFromMainWindow, MenuAndDoubleClickOpenTheDialogs) {
   const std::string text(written.begin(), written.end());
   EXPECT_NE(text.find("    \"$envmapcontrast\" 1.000000\r\n"), std::string::npos) << text;
   char item[MAX_PATH + 8] = {};
-  GetMenuStringA(GetSubMenu(GetMenu(window), 0), 4, item, sizeof item, MF_BYPOSITION);
+  GetMenuStringA(GetSubMenu(GetMenu(window), 0), recentMenuPosition(0), item, sizeof item, MF_BYPOSITION);
   EXPECT_EQ(std::string(item), "&1 " + work);
   ASSERT_EQ(files.materialCount(), 1);
   EXPECT_EQ(fileListView().materialThumbnails.size(), 1u);

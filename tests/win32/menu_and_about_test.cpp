@@ -34,6 +34,7 @@ TEST(MainMenu, ResourceHasTheItemsIdsAndGrayedStates) {
       {"&File",
        {{"&New Materials File (VMT)...", 1001, false},
         {"Save Content &List", 1007, false},
+        {"&Pack List for Map...", 1008, false},
         {"&Set Working Directory Path", 1000, false},
         {nullptr, 0, false},
         {"E&xit", 1002, false}}},

@@ -27,6 +27,17 @@ inline HWND createMainWindow(const char* className, int width, int height, DWORD
                          nullptr, nullptr, wc.hInstance, nullptr);
 }
 
+// Ends what createMainWindow made: the window (when it is still there), the
+// messages it left, and its class. Destroying posts the quit message; it must
+// not end a later loop.
+inline void closeMainWindow(HWND window, const char* className) {
+  if (IsWindow(window)) DestroyWindow(window);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  UnregisterClassA(className, GetModuleHandleA(nullptr));
+}
+
 // A 32-bit top-down memory bitmap of the window's client size, filled once by
 // `paint` (given the memory device context) and then read pixel by pixel.
 class ClientCanvas {
