@@ -6,9 +6,10 @@
 
 namespace tesk {
 
-// Items above the entries: New Materials File, Save Content List, Pack List
-// for Map, Set Working Directory Path and a separator.
-constexpr int kRecentMenuFirstPosition = 5;
+// Items above the entries: New Materials File, Save Content List, Set
+// Working Directory Path and a separator. (Pack List for Map and Exit follow
+// the entries.)
+constexpr int kRecentMenuFirstPosition = 4;
 constexpr int kRecentMenuFirstId = 1003;
 
 constexpr int recentMenuPosition(int entry) { return kRecentMenuFirstPosition + entry; }

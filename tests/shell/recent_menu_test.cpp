@@ -19,7 +19,7 @@ TEST(RecentMenu, CommandsChooseListedEntriesOnly) {
   const std::vector<Case> cases = {{1003, 1, 0},  {1006, 4, 3},  {1005, 2, -1}, {1003, 0, -1},
                                    {1002, 4, -1}, {1007, 4, -1}, {1152, 4, -1}};
   for (const Case& c : cases) EXPECT_EQ(recentEntryForCommand(c.id, c.count), c.entry) << c.id << " of " << c.count;
-  EXPECT_EQ(recentMenuPosition(2), 7);
+  EXPECT_EQ(recentMenuPosition(2), 6);
   EXPECT_EQ(recentMenuId(2), 1005);
 }
 
@@ -33,16 +33,16 @@ TEST(RecentMenu, EditsFollowThePromotion) {
     std::vector<std::string> after;
   };
   const std::vector<Case> cases = {
-      {"first directory: item and separator", {}, "C:\\a", {true, 5, 0}, {"C:\\a"}},
+      {"first directory: item and separator", {}, "C:\\a", {true, 4, 0}, {"C:\\a"}},
       {"already first: nothing", {"C:\\a", "C:\\b"}, "c:\\A", {false, -1, -1}, {"C:\\a", "C:\\b"}},
-      {"new one appended, moved up", {"C:\\a", "C:\\b"}, "C:\\c", {false, 7, 2}, {"C:\\c", "C:\\a", "C:\\b"}},
+      {"new one appended, moved up", {"C:\\a", "C:\\b"}, "C:\\c", {false, 6, 2}, {"C:\\c", "C:\\a", "C:\\b"}},
       {"listed third moves up", {"C:\\a", "C:\\b", "C:\\c"}, "C:\\c", {false, -1, 2}, {"C:\\c", "C:\\a", "C:\\b"}},
       {"full list drops the oldest",
        {"C:\\a", "C:\\b", "C:\\c", "C:\\d"},
        "C:\\e",
        {false, -1, 3},
        {"C:\\e", "C:\\a", "C:\\b", "C:\\c"}},
-      {"trailing backslash is another directory", {"C:\\a"}, "C:\\a\\", {false, 6, 1}, {"C:\\a\\", "C:\\a"}},
+      {"trailing backslash is another directory", {"C:\\a"}, "C:\\a\\", {false, 5, 1}, {"C:\\a\\", "C:\\a"}},
   };
   for (const Case& c : cases) {
     RecentPaths recent;

@@ -163,7 +163,8 @@ TEST_F(MainWindow, DroppedImagesBecomeTexturesAndListedOnesAskFirst) {
   EXPECT_EQ(GetMenuItemID(file, first), 1003u);
   EXPECT_EQ(menuText(file, first), "&1 " + work);
   EXPECT_TRUE(GetMenuState(file, first + 1, MF_BYPOSITION) & MF_SEPARATOR);
-  EXPECT_EQ(menuText(file, first + 2), "E&xit");
+  EXPECT_EQ(menuText(file, first + 2), "&Pack List for Map...");
+  EXPECT_EQ(menuText(file, first + 3), "E&xit");
 
   const std::vector<uint8_t> wallBefore = test::readFile(texture("wall.vtf"));
   const std::vector<uint8_t> bBefore = test::readFile(texture("b.vtf"));
@@ -183,7 +184,7 @@ TEST_F(MainWindow, DroppedImagesBecomeTexturesAndListedOnesAskFirst) {
   // The overwritten texture keeps its place; the new one comes last.
   EXPECT_EQ(listedTextures(), (std::vector<std::string>{"wall.vtf", "b.vtf", "c_normal.vtf", "d.vtf"}));
   // The menu item is not doubled by a second drop in the same folder.
-  EXPECT_EQ(GetMenuItemCount(file), recentMenuPosition(0) + 3);
+  EXPECT_EQ(GetMenuItemCount(file), recentMenuPosition(0) + 4);
 }
 
 TEST_F(MainWindow, DroppedPathsAtAndPastTheLengthLimitAreReportedNotOverrun) {
@@ -318,13 +319,14 @@ TEST_F(MainWindow, RecentDirectoriesRotateAndTheMenuIdsFollow) {
   auto expectMenu = [&](const std::vector<std::string>& order, const char* when) {
     SCOPED_TRACE(when);
     const int first = recentMenuPosition(0), count = static_cast<int>(order.size());
-    ASSERT_EQ(GetMenuItemCount(file), first + count + 2);
+    ASSERT_EQ(GetMenuItemCount(file), first + count + 3);
     for (int i = 0; i < count; ++i) {
       EXPECT_EQ(GetMenuItemID(file, first + i), static_cast<UINT>(1003 + i));
       EXPECT_EQ(menuText(file, first + i), "&" + std::to_string(i + 1) + " " + order[static_cast<size_t>(i)]);
     }
     EXPECT_TRUE(GetMenuState(file, first + count, MF_BYPOSITION) & MF_SEPARATOR);
-    EXPECT_EQ(menuText(file, first + count + 1), "E&xit");
+    EXPECT_EQ(menuText(file, first + count + 1), "&Pack List for Map...");
+    EXPECT_EQ(menuText(file, first + count + 2), "E&xit");
   };
   expectMenu({a, b, c}, "at creation");
 
