@@ -138,7 +138,9 @@ bool mipAtlasOf(const VtfTexture& t, const uint8_t* data, size_t size, const Vtf
   uint64_t columnRows = 1;
   for (uint32_t k = 1; k < t.mipCount; ++k) columnRows += vtfMipSide(h, k);
   stride = static_cast<int32_t>(w + column);
-  rows = static_cast<int32_t>(std::max<uint64_t>(h, t.mipCount > 1 ? columnRows : 0));
+  // At least as many rows as the 7.1 reader's atlas of the same size.
+  rows = static_cast<int32_t>(std::max<uint64_t>(mipAtlasRows(static_cast<int32_t>(w), static_cast<int32_t>(h)),
+                                                 t.mipCount > 1 ? columnRows : 0));
   const int parts = t.hasAlpha ? 2 : 1;
   pixels.assign(static_cast<size_t>(stride) * rows * parts * 3, 0);
   std::vector<uint8_t> rgba;
@@ -169,6 +171,19 @@ bool exportAs71(const uint8_t* data, size_t size, const VtfExportRequest& reques
   VtfFile file;
   if (!parseVtfFile(data, size, size, file, &error)) return false;
   if (file.header.imageFormat == kVtfFormatDXT3) return false;  // the 7.1 reader takes DXT3 blocks for DXT5's
+  // The 7.1 reader gives every DXT1 block four colours; a block whose first
+  // endpoint isn't the larger has three and black, which differ from those
+  // where a pixel uses code 3, or code 2 between different endpoints.
+  if (file.header.imageFormat == kVtfFormatDXT1)
+    for (uint64_t at = file.levelStart[file.mips.count - 1]; at + 8 <= file.end; at += 8) {
+      const unsigned color0 = data[at] | (data[at + 1] << 8), color1 = data[at + 2] | (data[at + 3] << 8);
+      if (color0 > color1) continue;
+      for (int i = 4; i < 8; ++i)
+        for (int shift = 0; shift < 8; shift += 2) {
+          const unsigned code = (data[at + i] >> shift) & 3;
+          if (code == 3 || (code == 2 && color0 != color1)) return false;
+        }
+    }
   if (request.kind == VtfExportKind::Png || request.level || request.frame || request.face || request.slice)
     return false;
   std::optional<std::vector<uint8_t>> encoded;
