@@ -82,8 +82,8 @@ std::string resourceValue(const VtfTexture& t, const VtfResource& r) {
     for (char& c : line)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     if (line.size() > 40) line = line.substr(0, 40) + "...";
-    return "offset " + std::to_string(r.value) + ", key values of " + std::to_string(kv.size()) + " bytes: \"" +
-           line + "\"";
+    return "offset " + std::to_string(r.value) + ", " + std::to_string(kv.size()) +
+           " bytes of key values, first line: " + line;
   } else if (inlineValue) {
     std::snprintf(text, sizeof text, "value 0x%08X", r.value);
   } else {
