@@ -62,7 +62,9 @@ void checkCorpus(const std::string& folder, const std::string& prefix) {
     if (std::string(e.file).rfind(prefix + "vtf/", 0) == 0) table[e.file] = &e;
   const bool print = std::getenv("TESK_PRINT_CORPUS_EXPECTATIONS") != nullptr;
   // Every file has its row, and every row its file.
-  if (!print) EXPECT_EQ(table.size(), names.size());
+  if (!print) {
+    EXPECT_EQ(table.size(), names.size());
+  }
   for (const std::string& name : names) {
     const std::string key = prefix + "vtf/" + name;
     SCOPED_TRACE(key);
