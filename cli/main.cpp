@@ -22,13 +22,27 @@ struct CommandHelp {
 
 const CommandHelp kCommands[] = {
     {"info", "", "info FILE.vtf...",
-     "      Show each texture's version, size, format (DXT1/DXT5), flags by name,\n"
-     "      reflectivity, low-resolution image and a table of its mip levels.\n"},
-    {"export", "", "export FILE.vtf OUT.bmp|OUT.tga [--mips]",
-     "      Save the largest mip level as a 24-bit BMP file, or as a TGA file with\n"
-     "      the texture's alpha channel (32-bit when the texture has alpha). With\n"
-     "      --mips (BMP only) save every level side by side, with the alpha view\n"
-     "      below for textures with alpha. An existing OUT file is replaced.\n"},
+     "      Show each texture's version, size, format, flags by name,\n"
+     "      reflectivity, low-resolution image and a table of its mip levels\n"
+     "      (each level's bytes for every frame, face and slice, and where it\n"
+     "      starts), then its header size, frames, faces, depth, bump scale and,\n"
+     "      from VTF 7.3 on, its resources by tag with the values tesk knows\n"
+     "      (CRC, LOD clamp, texture settings, key values).\n"},
+    {"export", "", "export FILE.vtf OUT.bmp|OUT.tga|OUT.png [--level N] [--frame N] [--face N] [--slice N]\n"
+                   "export FILE.vtf OUT.bmp --mips [--frame N] [--face N] [--slice N]\n"
+                   "export DIR -o OUTDIR --format png|tga|bmp [--mips] [-j N] [-q]",
+     "      Save one image of the texture: the largest mip level (or level N,\n"
+     "      0 the largest) of frame, face and depth slice N (each from 0,\n"
+     "      default 0) as a 24-bit BMP file, or as a TGA or PNG file with the\n"
+     "      texture's alpha channel when it has one. With --mips (BMP only)\n"
+     "      save every level side by side, with the alpha view below for\n"
+     "      textures with alpha. An index the texture lacks is refused (exit\n"
+     "      status 2). An existing OUT file is replaced.\n"
+     "      Given a folder, export every .vtf file beneath it into OUTDIR under\n"
+     "      the same relative path with the new extension (folders are made), on\n"
+     "      N cores at once (default: all), with a progress line per texture on\n"
+     "      standard error and a summary, unless -q is given. A failed texture\n"
+     "      does not stop the others.\n"},
     {"convert", "", "convert IMAGE... [-o DIR] [--scale WxH | --scale nearest] [--normal] [-j N] [-q]",
      "      Make one VTF texture per BMP or TGA image, named as the image with\n"
      "      its extension replaced by .vtf (brick.bmp and brick both give\n"
@@ -92,8 +106,11 @@ const CommandHelp kCommands[] = {
 };
 
 const char kHelpEnd[] =
-    "tesk reads VTF 7.1 textures in DXT1 or DXT5 whose sides are powers of two\n"
-    "from 4 to 8192. Errors name the file and the reason on standard error.\n"
+    "tesk writes VTF 7.1 textures in DXT1 or DXT5 whose sides are powers of two\n"
+    "from 4 to 2048. info, export and thumbnail read VTF 7.0 to 7.5 in every\n"
+    "common format, with frames, cube-map faces and depth slices; 16-bit float\n"
+    "and integer formats are shown clamped to 0..1. Errors name the file and\n"
+    "the reason on standard error.\n"
     "Exit status: 0 when every file worked, 1 when one failed, 2 for a wrong\n"
     "command line.\n";
 

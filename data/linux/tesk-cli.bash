@@ -10,7 +10,15 @@ _tesk_cli() {
   case "${words[1]}" in
     info) _filedir vtf ;;
     export)
-      [[ $cur == -* ]] && { COMPREPLY=($(compgen -W "--mips --help" -- "$cur")); return; }
+      case "$prev" in
+        -o) _filedir -d; return ;;
+        --format) COMPREPLY=($(compgen -W "png tga bmp" -- "$cur")); return ;;
+        --level | --frame | --face | --slice | -j) return ;;
+      esac
+      [[ $cur == -* ]] && {
+        COMPREPLY=($(compgen -W "--mips --level --frame --face --slice -o --format -j -q --help" -- "$cur"))
+        return
+      }
       _filedir '@(vtf|bmp|tga|png)' ;;
     convert)
       case "$prev" in

@@ -27,13 +27,16 @@ using test::runCli;
 const std::string kDxt5 = test::corpusPath("vtf/wire__pcb1_v71_dxt5.vtf");  // 512x512, 10 levels
 const std::string kDxt1 = test::corpusPath("vtf/wire__black_v71.vtf");      // 16x16, no alpha
 const std::string kV72 = test::corpusPath("vtf/wire__pixel_v72.vtf");
+const std::string kFrames = test::corpusPath("vtf/zs__nhunter_v71_6frames.vtf");  // 64x64 DXT5, one level
+const std::string kNoMips = test::corpusPath("vtf/mom__bg_00_v71_nomip.vtf");     // 1024x1024 DXT1
 
 TEST(CliCommandLine, HelpGoesToStandardOutput) {
   const CliRun help = runCli({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_NE(help.out.find("  info FILE.vtf..."), std::string::npos) << help.out;
-  EXPECT_NE(help.out.find("  export FILE.vtf OUT.bmp|OUT.tga [--mips]"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("  export FILE.vtf OUT.bmp|OUT.tga|OUT.png [--level N]"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("  export DIR -o OUTDIR --format png|tga|bmp"), std::string::npos) << help.out;
   for (const char* spelling : {"-h", "help"}) {
     const CliRun other = runCli({spelling});
     EXPECT_EQ(other.status, 0) << spelling;
@@ -53,7 +56,8 @@ TEST(CliCommandLine, EachCommandHasItsOwnHelp) {
   };
   const Case cases[] = {
       {{"info", "--help"}, "usage: tesk-cli info FILE.vtf...\n"},
-      {{"export", "-h"}, "usage: tesk-cli export FILE.vtf OUT.bmp|OUT.tga [--mips]\n"},
+      {{"export", "-h"}, "usage: tesk-cli export FILE.vtf OUT.bmp|OUT.tga|OUT.png [--level N] [--frame N] [--face N] "
+                         "[--slice N]\n       tesk-cli export FILE.vtf OUT.bmp --mips"},
       {{"convert", "a.bmp", "--help"}, "usage: tesk-cli convert IMAGE... [-o DIR]"},
       {{"alpha", "-h"}, "usage: tesk-cli alpha TEXTURE.vtf IMAGE [-q]\n"},
       {{"vmt", "--help"}, "usage: tesk-cli vmt check FILE...\n"},
@@ -97,8 +101,28 @@ TEST(CliCommandLine, WrongCommandLinesExitWith2) {
       {"export with three files", {"export", kDxt5, bmp, dir.path("more.bmp")},
        "tesk-cli: export needs a VTF file and an output file\n"},
       {"export unknown option", {"export", kDxt5, bmp, "--all"}, "tesk-cli: export: unknown option '--all'\n"},
-      {"export to png", {"export", kDxt5, dir.path("out.png")},
-       "tesk-cli: export: the output file must end in .bmp or .tga: '" + dir.path("out.png") + "'\n"},
+      {"export to jpg", {"export", kDxt5, dir.path("out.jpg")},
+       "tesk-cli: export: the output file must end in .bmp, .tga or .png: '" + dir.path("out.jpg") + "'\n"},
+      {"export to a name without extension", {"export", kDxt5, dir.path("png")},
+       "tesk-cli: export: the output file must end in .bmp, .tga or .png: '" + dir.path("png") + "'\n"},
+      {"export mips and a level", {"export", kDxt5, bmp, "--mips", "--level", "1"},
+       "tesk-cli: export: --mips writes every level; it can't be given with --level\n"},
+      {"export index without number", {"export", kDxt5, bmp, "--frame"},
+       "tesk-cli: export: --frame takes a number from 0\n"},
+      {"export negative index", {"export", kDxt5, bmp, "--slice", "-1"},
+       "tesk-cli: export: --slice takes a number from 0\n"},
+      {"export jobs of 0", {"export", dir.dir().string(), "-o", dir.path("o"), "--format", "png", "-j", "0"},
+       "tesk-cli: export: -j takes a number of jobs from 1\n"},
+      {"export file with -o", {"export", kDxt5, bmp, "-o", dir.path("o")},
+       "tesk-cli: export: -o and --format are for a folder of textures; '" + kDxt5 + "' is not a folder\n"},
+      {"export folder without format", {"export", dir.dir().string(), "-o", dir.path("o")},
+       "tesk-cli: export: a folder of textures needs -o OUTDIR and --format png|tga|bmp\n"},
+      {"export folder to jpg", {"export", dir.dir().string(), "-o", dir.path("o"), "--format", "jpg"},
+       "tesk-cli: export: --format takes png, tga or bmp, not 'jpg'\n"},
+      {"export folder mips to png", {"export", dir.dir().string(), "-o", dir.path("o"), "--format", "png", "--mips"},
+       "tesk-cli: export: --mips writes BMP files, not png\n"},
+      {"export folder and an output name", {"export", dir.dir().string(), bmp},
+       "tesk-cli: export: '" + dir.dir().string() + "' is a folder: export DIR -o OUTDIR --format png|tga|bmp\n"},
       {"export mips to tga", {"export", "--mips", kDxt5, dir.path("out.tga")},
        "tesk-cli: export: --mips writes a BMP file, not '" + dir.path("out.tga") + "'\n"},
   };
@@ -119,7 +143,7 @@ TEST(CliInfo, PrintsHeaderAndMipTable) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> lines = linesOf(run.out);
-  ASSERT_EQ(lines.size(), 19u) << run.out;
+  ASSERT_EQ(lines.size(), 25u) << run.out;
   EXPECT_EQ(lines[0], kDxt5);
   EXPECT_EQ(lines[1], "  version       7.1");
   EXPECT_EQ(lines[2], "  size          512x512");
@@ -132,6 +156,39 @@ TEST(CliInfo, PrintsHeaderAndMipTable) {
   EXPECT_EQ(lines[9], "      0     512     512    262144     87600");
   EXPECT_EQ(lines[16], "      7       4       4        16       224");
   EXPECT_EQ(lines[18], "      9       1       1        16       192");
+  // What the full reader adds follows the table.
+  const std::vector<std::string> more(lines.begin() + 19, lines.end());
+  EXPECT_EQ(more, (std::vector<std::string>{"  header size   64", "  frames        1 (first frame 0)",
+                                            "  faces         1", "  depth         1", "  bump scale    1.0000",
+                                            "  low-res fmt   DXT1"}));
+}
+
+// Textures of every version: frames, faces, slices and the resources of 7.3+
+// with the values tesk knows; levels give their bytes for every frame, face
+// and slice.
+TEST(CliInfo, ShowsFramesFacesAndResources) {
+  TESK_REQUIRE_CORPUS_EXTRA();
+  const std::string frames = test::corpusExtraPath("vtf/zs__nightmare_v74_4frames_nolowres.vtf");
+  const std::string cube = test::corpusExtraPath("vtf/mom__cubemap_uffizi_v74_env.vtf");
+  const std::string crc = test::corpusExtraPath("vtf/zs__zombie_phong_v73_crc_lod.vtf");
+  const std::string kvd = test::corpusExtraPath("vtf/wire__cross_v74_kvd.vtf");
+  const CliRun run = runCli({"info", frames, cube, crc, kvd});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string& out = run.out;
+  for (const char* expected : {
+           "  frames        4 (first frame 0)\n",
+           "  low-res       none\n",
+           // 256x256 DXT1 with 7 faces: 32768 bytes a face.
+           "  faces         7 (cube map with sphere map)\n",
+           "      0     256     256    229376     76648\n",
+           "    image data            flags 0x00  offset 96\n",
+           "    CRC                   flags 0x02  CRC 0x9436569C\n",
+           "    LOD                   flags 0x02  LOD clamp U 8, V 8\n",
+           "  header size   112\n",
+       })
+    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+  EXPECT_NE(out.find("    KVD                   flags 0x00  offset "), std::string::npos) << out;
 }
 
 // A refused or missing file is reported on standard error with its reason;
@@ -151,23 +208,31 @@ TEST(CliInfo, ReportsRefusedFilesAndGoesOn) {
   const std::string frames = test::corpusPath("vtf/zs__nhunter_v71_6frames.vtf");
   const std::string noMips = test::corpusPath("vtf/mom__bg_00_v71_nomip.vtf");
 
-  const CliRun run = runCli({"info", kDxt5, kV72, missing, folder, tiny, frames, noMips, shortened});
+  const std::string v76 = test::corpusPath("vtf/vtex2__deflatecat_v76.vtf");
+
+  const CliRun run = runCli({"info", kDxt5, kV72, missing, folder, tiny, v76, frames, noMips, shortened});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "tesk-cli: " + kV72 + ": error in VTF file header: VTF version 7.2 is not supported (only 7.1)\n"
             "tesk-cli: " + missing + ": can't open VTF file: no such file\n"
             "tesk-cli: " + folder + ": can't open VTF file: it is a folder, not a file\n"
-            "tesk-cli: " + tiny + ": error in VTF file header: file is shorter than the 64-byte VTF header\n"
-            "tesk-cli: " + frames + ": error in VTF file header: VTF files with 6 frames are not supported yet\n"
-            "tesk-cli: " + noMips + ": error in VTF file header: VTF files with a partial mip chain (1 of 11 levels) "
-            "are not supported yet\n"
+            "tesk-cli: " + tiny + ": can't read VTF file: the file has 8 bytes; a VTF header needs at least 64\n"
+            "tesk-cli: " + v76 + ": can't read VTF file: VTF 7.6 (compressed) is not supported\n"
             "tesk-cli: " + shortened + ": VTF file ends early: 100000 of 349744 bytes\n");
   const std::vector<std::string> lines = linesOf(run.out);
-  ASSERT_EQ(lines.size(), 19u + 1 + 19) << run.out;
+  // Four textures of 25, 18, 16 and 16 lines, the short file's 19 lines of
+  // today, and a blank line between each two.
+  ASSERT_EQ(lines.size(), 25u + 1 + 18 + 1 + 16 + 1 + 16 + 1 + 19) << run.out;
   EXPECT_EQ(lines[0], kDxt5);
-  EXPECT_EQ(lines[19], "");
-  EXPECT_EQ(lines[20], shortened);
-  EXPECT_EQ(lines[27], "  mip levels    10 (header says 10)");
+  EXPECT_EQ(lines[25], "");
+  EXPECT_EQ(lines[26], kV72);
+  EXPECT_EQ(lines[27], "  version       7.2");
+  EXPECT_EQ(lines[45], frames);
+  EXPECT_EQ(lines[52], "  mip levels    1 (header says 1)");
+  EXPECT_EQ(lines[56], "  frames        6 (first frame 0)");
+  EXPECT_EQ(lines[60], "  low-res fmt   none (header says DXT1)");
+  EXPECT_EQ(lines[62], noMips);
+  EXPECT_EQ(lines[79], shortened);
+  EXPECT_EQ(lines[86], "  mip levels    10 (header says 10)");
 }
 
 // Each export is read back: the kind of file, its size and whether it
@@ -190,6 +255,11 @@ TEST(CliExport, WritesTheImageAskedFor) {
       // The atlas: 1.5 times as wide, the alpha view below the colour part.
       {"mips with alpha", {"--mips", kDxt5, "OUT"}, "pcb-mips.bmp", false, 768, 1024, false},
       {"mips without alpha", {kDxt1, "OUT", "--mips"}, "black-mips.bmp", false, 24, 16, false},
+      // Textures only the full reader takes.
+      {"version 7.2", {kV72, "OUT"}, "pixel.bmp", false, 4, 4, false},
+      {"the last of six frames with alpha", {kFrames, "OUT", "--frame", "5"}, "frame5.tga", true, 64, 64, true},
+      {"a level below the largest", {kDxt5, "OUT", "--level", "3"}, "level3.tga", true, 64, 64, true},
+      {"mips of a texture of one level", {"--mips", kNoMips, "OUT"}, "nomips.bmp", false, 1024, 1024, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,13 +277,14 @@ TEST(CliExport, WritesTheImageAskedFor) {
     ASSERT_TRUE(rgb.has_value());
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
-    EXPECT_EQ(alpha.size(), c.alpha ? size_t(512 * 512) : 0u);
+    EXPECT_EQ(alpha.size(), c.alpha ? size_t(c.width) * c.height : 0u);
   }
   EXPECT_EQ(namesIn(dir.dir()).size(), std::size(cases));  // no temporary file left behind
 }
 
-// A failed export exits with 1, names the file and the reason, and writes
-// nothing: a file already at the output path is left as it was.
+// A failed export exits with 1 (2 for an image the texture lacks), names the
+// file and the reason, and writes nothing: a file already at the output path
+// is left as it was.
 TEST(CliExport, FailuresWriteNothing) {
   TESK_REQUIRE_CORPUS();
   test::TempDir dir;
@@ -231,16 +302,25 @@ TEST(CliExport, FailuresWriteNothing) {
   bytes[17] = bytes[19] = 0x20;  // 8192x8192
   bytes[56] = 14;                // its mip count
   test::writeFile(huge, bytes);
-  const std::string frames = test::corpusPath("vtf/zs__nhunter_v71_6frames.vtf");
-  const std::string noMips = test::corpusPath("vtf/mom__bg_00_v71_nomip.vtf");
+  const std::string v76 = test::corpusPath("vtf/vtex2__deflatecat_v76.vtf");
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string err;
+    int status = 1;
   };
   const Case cases[] = {
-      {"refused texture", {kV72, out}, "tesk-cli: " + kV72 + ": error in VTF file header: VTF version 7.2 is not supported (only 7.1)\n"},
-      {"refused texture, mips", {kV72, out, "--mips"}, "tesk-cli: " + kV72 + ": error in VTF file header: VTF version 7.2 is not supported (only 7.1)\n"},
+      {"refused texture", {v76, out}, "tesk-cli: " + v76 + ": can't read VTF file: VTF 7.6 (compressed) is not supported\n"},
+      {"refused texture, mips", {v76, out, "--mips"},
+       "tesk-cli: " + v76 + ": can't read VTF file: VTF 7.6 (compressed) is not supported\n"},
+      {"frame past the last", {kFrames, out, "--frame", "6"},
+       "tesk-cli: " + kFrames + ": --frame 6: the texture has 6 frames (0 to 5)\n", 2},
+      {"level of a texture of one level", {kNoMips, out, "--level", "1"},
+       "tesk-cli: " + kNoMips + ": --level 1: the texture has 1 level (0 to 0)\n", 2},
+      {"face of a flat texture, mips", {kDxt5, out, "--mips", "--face", "1"},
+       "tesk-cli: " + kDxt5 + ": --face 1: the texture has 1 face (0 to 0)\n", 2},
+      {"slice of a flat texture", {kDxt5, out, "--slice", "4294967"},
+       "tesk-cli: " + kDxt5 + ": --slice 4294967: the texture has 1 slice at level 0 (0 to 0)\n", 2},
       {"missing texture", {dir.path("missing.vtf"), out},
        "tesk-cli: " + dir.path("missing.vtf") + ": can't open VTF file: no such file\n"},
       {"texture ending early", {shortened, out},
@@ -249,11 +329,6 @@ TEST(CliExport, FailuresWriteNothing) {
       // decoded, allocated or written for the picture it doesn't hold.
       {"header alone, mips", {huge, out, "--mips"},
        "tesk-cli: " + huge + ": VTF file ends early: 64 of 89478704 bytes\n"},
-      {"six frames", {frames, out},
-       "tesk-cli: " + frames + ": error in VTF file header: VTF files with 6 frames are not supported yet\n"},
-      {"one mip level, tga", {noMips, dir.path("out.tga")},
-       "tesk-cli: " + noMips +
-           ": error in VTF file header: VTF files with a partial mip chain (1 of 11 levels) are not supported yet\n"},
       {"output folder missing", {kDxt5, nowhere}, "tesk-cli: " + kDxt5 + ": can't write image file " + nowhere + "\n"},
   };
   for (const Case& c : cases) {
@@ -262,7 +337,7 @@ TEST(CliExport, FailuresWriteNothing) {
     std::vector<std::string> args{"export"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CliRun run = runCli(args);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(test::readFile(out), junk);
