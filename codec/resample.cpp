@@ -57,6 +57,12 @@ std::vector<uint8_t> scaleChannels(const uint8_t* source, int32_t sw, int32_t sh
 
 }  // namespace
 
+std::vector<int64_t> scaleSamplePositions(int64_t sourceSide, int64_t targetSide, int64_t samples, int64_t& count) {
+  AxisSamples axis = axisSamples(sourceSide, targetSide, samples, 1);
+  count = axis.count;
+  return std::move(axis.offsets);
+}
+
 std::vector<uint8_t> scaleImage(const uint8_t* rgb, int32_t sw, int32_t sh, int32_t tw, int32_t th,
                                 int32_t samples) {
   return scaleChannels<3>(rgb, sw, sh, tw, th, samples);

@@ -14,6 +14,11 @@ namespace tesk {
 std::vector<uint8_t> scaleImage(const uint8_t* rgb, int32_t sw, int32_t sh, int32_t tw, int32_t th,
                                 int32_t samples);
 
+// The source positions scaleImage averages along one axis: for each target
+// position, `count` of them side by side (count is the same for every target
+// position). A caller that fetches pixels itself averages the same samples.
+std::vector<int64_t> scaleSamplePositions(int64_t sourceSide, int64_t targetSide, int64_t samples, int64_t& count);
+
 // The same rule for a one-byte plane (an alpha channel).
 std::vector<uint8_t> scalePlane(const uint8_t* plane, int32_t sw, int32_t sh, int32_t tw, int32_t th,
                                 int32_t samples);
