@@ -165,7 +165,8 @@ bool decodeShownAtlas(const VtfTextureFile& file, const ViewImageChoice& choice,
     const LevelPlace& place = places[f];
     for (int part = 0; part <= result.alpha; ++part)
       for (int32_t y = 0; y < place.height; ++y) {
-        const size_t row = static_cast<size_t>(part) * static_cast<size_t>(result.rows) + static_cast<size_t>(place.y + y);
+        const size_t row =
+            static_cast<size_t>(part) * static_cast<size_t>(result.rows) + static_cast<size_t>(place.y + y);
         uint8_t* to = &result.pixels[(row * static_cast<size_t>(result.stride) + static_cast<size_t>(place.x)) * 3];
         const uint8_t* from = &image->rgba[static_cast<size_t>(y) * static_cast<size_t>(place.width) * 4];
         for (int32_t x = 0; x < place.width; ++x, to += 3, from += 4) {

@@ -123,7 +123,8 @@ void paintHoverBox(HDC dc) {
   // spaces and the box grows down to hold them.
   HGDIOBJ oldFont = view.listFont ? SelectObject(dc, view.listFont) : nullptr;
   RECT needed = {area.left, area.top, area.right, area.top};
-  DrawTextA(dc, text->c_str(), static_cast<int>(text->size()), &needed, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+  DrawTextA(dc, text->c_str(), static_cast<int>(text->size()), &needed,
+            DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
   if (oldFont) SelectObject(dc, oldFont);
   if (needed.bottom > area.bottom) {
     box.bottom += needed.bottom - area.bottom;

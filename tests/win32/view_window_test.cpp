@@ -870,6 +870,74 @@ TEST_F(ViewWindowTest, FacesOfACubeMapStep) {
   EXPECT_EQ(statusBarText(window), "Size: 128x64, 1 MIPs, #0 (128x64), 100%, RGB888, face 6/6");
 }
 
+// A volume's slices step by menu; a smaller level holds fewer, so the wheel
+// keeps the slice within them and the menu follows.
+TEST_F(ViewWindowTest, SlicesOfAVolumeStepAndFollowTheLevel) {
+  test::VtfRecipe recipe;
+  recipe.minor = 3;
+  recipe.width = 128;
+  recipe.height = 64;
+  recipe.depth = 4;
+  recipe.mips = 3;
+  recipe.format = static_cast<uint32_t>(VtfPixelFormat::I8);
+  const std::vector<uint8_t> bytes = test::buildVtf(recipe).bytes;
+  addTextures({{"fog.vtf", bytes}});
+  HWND window = open("fog.vtf");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #0 (128x64), 100%, I8, slice 1/4");
+  command(window, IDM_VIEW_FIT);
+  for (int i = 0; i < 3; ++i) command(window, IDM_VIEW_NEXT_SLICE);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #0 (128x64), 100%, I8, slice 4/4");
+  EXPECT_EQ(Canvas(window).at(90, 30), TextureImage(bytes, {0, 0, 0, 3}).at(90, 30));
+
+  wheel(window, -120);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #1 (64x32), 100%, I8, slice 2/2");
+  EXPECT_EQ(Canvas(window).at(40, 20), TextureImage(bytes, {1, 0, 0, 1}).at(40, 20));
+  wheel(window, -120);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #2 (32x16), 100%, I8");
+  EXPECT_TRUE(menuState(window, IDM_VIEW_NEXT_SLICE) & MF_GRAYED);
+  command(window, IDM_VIEW_NEXT_SLICE);
+  EXPECT_EQ(viewOf(window).choice.slice, 0u);
+  wheel(window, 120);
+  EXPECT_FALSE(menuState(window, IDM_VIEW_NEXT_SLICE) & MF_GRAYED);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #1 (64x32), 100%, I8, slice 1/2");
+}
+
+// Every real texture of the corpus opens in a view showing its first image,
+// or is refused with the reader's reason.
+TEST_F(ViewWindowTest, EveryRealTextureOpensOrSaysWhy) {
+  TESK_REQUIRE_CORPUS();
+  int opened = 0, refused = 0;
+  for (const auto& item : std::filesystem::directory_iterator(test::corpusPath("vtf"))) {
+    const std::string name = item.path().filename().string();
+    if (!name.ends_with(".vtf")) continue;
+    SCOPED_TRACE(name);
+    recorder.clear();
+    const std::string path = item.path().string();
+    if (openView(host, path, ImageEntry(name), 0)) {
+      ++opened;
+      ASSERT_EQ(viewTable().count, 1);
+      const ViewWindow& view = viewTable().views[0];
+      EXPECT_NE(view.levels[0].colour, nullptr);
+      EXPECT_GT(view.levelCount, 0);
+      // Textures tesk's own reader does not take name their format.
+      if (view.texture) {
+        EXPECT_NE(view.statusText.find("%, "), std::string::npos) << view.statusText;
+      }
+      DestroyWindow(view.window);
+      EXPECT_TRUE(recorder.messages().empty());
+    } else {
+      ++refused;
+      ASSERT_EQ(recorder.messages().size(), 2u);
+      EXPECT_NE(recorder.messages()[0].text.find("is not supported"), std::string::npos)
+          << recorder.messages()[0].text;
+    }
+    ASSERT_EQ(viewTable().count, 0);
+  }
+  EXPECT_GE(opened, 60);
+  EXPECT_LE(refused, 5);
+}
+
 // Each kind through the real save dialog writes the frame shown: level 0
 // (BMP, TGA with alpha) or every level (BMP with MIP).
 TEST_F(ViewWindowTest, SavingATextureOfAnyVersionWritesTheFrameShown) {

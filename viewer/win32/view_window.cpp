@@ -103,9 +103,10 @@ bool readViewTexture(const std::string& path, MipAtlas& atlas, std::shared_ptr<V
 // one of, and grays the others.
 void enableSteps(HWND window, const ViewWindow& view) {
   const ViewImageChoice& choice = view.choice;
-  const std::pair<UINT, uint32_t> steps[] = {{IDM_VIEW_NEXT_FRAME, choice.frames},  {IDM_VIEW_PREVIOUS_FRAME, choice.frames},
-                                             {IDM_VIEW_NEXT_FACE, choice.faces},    {IDM_VIEW_PREVIOUS_FACE, choice.faces},
-                                             {IDM_VIEW_NEXT_SLICE, choice.slices},  {IDM_VIEW_PREVIOUS_SLICE, choice.slices}};
+  const std::pair<UINT, uint32_t> steps[] = {
+      {IDM_VIEW_NEXT_FRAME, choice.frames}, {IDM_VIEW_PREVIOUS_FRAME, choice.frames},
+      {IDM_VIEW_NEXT_FACE, choice.faces},   {IDM_VIEW_PREVIOUS_FACE, choice.faces},
+      {IDM_VIEW_NEXT_SLICE, choice.slices}, {IDM_VIEW_PREVIOUS_SLICE, choice.slices}};
   for (const auto& [id, count] : steps)
     EnableMenuItem(GetMenu(window), id, MF_BYCOMMAND | (count > 1 ? MF_ENABLED : MF_GRAYED));
 }
@@ -147,7 +148,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
     EnableMenuItem(GetMenu(window), IDM_VIEW_TRANSPARENT, MF_BYCOMMAND | MF_GRAYED);
   }
   if (!(view.texture ? buildTextureView(view) : buildViewBitmaps(view, atlas))) {
-    viewRequest.refused = true;  // it said " no more mem"
+    viewRequest.refused = true;  // it said why (" no more mem")
     return -1;
   }
   atlas = MipAtlas{};
@@ -475,7 +476,8 @@ LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       onWheel(window, GET_WHEEL_DELTA_WPARAM(wParam));
       return 0;
     case WM_KEYDOWN: {
-      const int command = stepKeyCommand(static_cast<UINT>(wParam), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);
+      const int command =
+          stepKeyCommand(static_cast<UINT>(wParam), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);
       if (!command) break;
       const int index = findView(window);
       if (index >= 0) stepView(index, command);
