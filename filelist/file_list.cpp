@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "codec/vtf_pixel_formats.h"
 #include "codec/vtf_read.h"
+#include "codec/vtf_texture.h"
 #include "keyvalues/kv_parser.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
@@ -34,6 +37,46 @@ bool listDirectory(const std::string& dir, std::vector<std::string>& folders, st
       files.push_back(name);
   }
   return !error;
+}
+
+// A listed texture's preview and, for textures of other versions and
+// formats, what the hover box says of them.
+struct ListedTexture {
+  VtfPreview preview;
+  std::string formatName;
+  uint32_t frames = 1, faces = 1, slices = 1;
+};
+
+// Reads what the list shows of a texture as loadVTFpreview does (the start of
+// the file, and the whole file only for a texture of another layout), keeping
+// the layout the reader of every version found, so no file is read twice.
+std::optional<ListedTexture> readListedTexture(const std::string& path) {
+  const std::optional<uint64_t> length = fileLength(path);
+  std::optional<std::vector<uint8_t>> start;
+  if (length) start = readFileBytes(path, kVtfPreviewBytes);
+  if (!start) return std::nullopt;
+  VtfError refused;
+  ListedTexture listed;
+  if (std::optional<VtfPreview> preview = loadVTFpreviewMemory(start->data(), start->size(), *length, &refused)) {
+    listed.preview = std::move(*preview);
+    return listed;
+  }
+  if (refused.kind != VtfError::Header) return std::nullopt;
+  // A file that fits in the start read is whole already.
+  std::optional<std::vector<uint8_t>> whole =
+      start->size() == *length ? std::move(start) : readWholeFile(path, kVtfTextureMaxFileSize);
+  if (!whole) return std::nullopt;
+  const std::optional<VtfTexture> texture = parseVtfTexture(whole->data(), whole->size());
+  if (!texture) return std::nullopt;
+  std::optional<VtfPreview> preview = previewOfAnyTexture(whole->data(), whole->size());
+  if (!preview) return std::nullopt;
+  listed.preview = std::move(*preview);
+  const char* name = vtfPixelFormatName(texture->format);
+  listed.formatName = name ? name : "?";
+  listed.frames = texture->frames;
+  listed.faces = texture->faces;
+  listed.slices = texture->depth;
+  return listed;
 }
 
 }  // namespace
@@ -140,17 +183,22 @@ bool addImageEntry(FileList& list, const std::string& name, int index, const std
                    const FileListPlatform& platform) {
   if (index == -1 && list.images.size() >= kMaxEntries) return false;
   if (index != -1 && (index < 0 || index >= list.imageCount())) return false;
-  std::optional<VtfPreview> preview = loadVTFpreview(joinPath(fileListReadDir(workDir), name));
-  if (!preview) {
+  std::optional<ListedTexture> listed = readListedTexture(joinPath(fileListReadDir(workDir), name));
+  if (!listed) {
     showMessage(nullptr, "oops, can't read image", kCaptionNotice, kMsgOk);
     return false;
   }
   ImageEntry fresh;
   ImageEntry& entry = index == -1 ? fresh : list.images[static_cast<size_t>(index)];
-  entry.thumbnail = std::move(preview->pixels);
-  entry.width = preview->width;
-  entry.height = preview->height;
-  entry.alpha = preview->alpha;
+  VtfPreview& preview = listed->preview;
+  entry.thumbnail = std::move(preview.pixels);
+  entry.width = preview.width;
+  entry.height = preview.height;
+  entry.alpha = preview.alpha;
+  entry.formatName = std::move(listed->formatName);
+  entry.frames = listed->frames;
+  entry.faces = listed->faces;
+  entry.slices = listed->slices;
   entry.directory = workDir;
   entry.fileName = name;
   entry.locked = platform.isLocked && platform.isLocked(joinPath(workDir, name)) ? 1 : 0;

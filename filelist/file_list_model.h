@@ -53,6 +53,14 @@ struct ImageEntry {
   int32_t height = 0;
   uint8_t locked = 0;     // the texture is shown in a view window
   std::string directory;  // the working directory when the entry was made
+  // For a texture of another version, format, frame count or chain than
+  // tesk writes: its format's name ("BGRA8888") and how many frames, faces
+  // and depth slices it holds. Empty (and all 1) for the textures tesk's own
+  // reader takes.
+  std::string formatName;
+  uint32_t frames = 1;
+  uint32_t faces = 1;
+  uint32_t slices = 1;
 };
 
 // The three tables, in list order; their sizes are the counts. Running index

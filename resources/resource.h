@@ -88,7 +88,7 @@
 #define IDC_PACK_SAVE 7303
 #define IDC_PACK_CANCEL 7304
 
-// View window menu "VIEWIMAGETESK" (4100-4109, 4300-4306)
+// View window menu "VIEWIMAGETESK" (4100-4115, 4300-4306)
 // File
 #define IDM_VIEW_SAVE_BMP 4101
 #define IDM_VIEW_SAVE_BMP_MIP 4102
@@ -101,6 +101,16 @@
 #define IDM_VIEW_SHOW_IMAGE 4107
 #define IDM_VIEW_SHOW_ALPHA 4108
 #define IDM_VIEW_TRANSPARENT 4109
+// Options: stepping through a texture's frames, cube-map faces and depth
+// slices (grayed unless the texture has more than one)
+#define IDM_VIEW_NEXT_FRAME 4110
+#define IDM_VIEW_PREVIOUS_FRAME 4111
+#define IDM_VIEW_NEXT_FACE 4112
+#define IDM_VIEW_PREVIOUS_FACE 4113
+#define IDM_VIEW_NEXT_SLICE 4114
+#define IDM_VIEW_PREVIOUS_SLICE 4115
+#define IDM_VIEW_STEP_FIRST IDM_VIEW_NEXT_FRAME
+#define IDM_VIEW_STEP_LAST IDM_VIEW_PREVIOUS_SLICE
 // Size: 25, 50, 100, 150, 200, 400 and 800 percent
 #define IDM_VIEW_ZOOM_25 4300
 #define IDM_VIEW_ZOOM_50 4301
@@ -113,7 +123,7 @@
 #define IDM_VIEW_ZOOM_LAST IDM_VIEW_ZOOM_800
 
 // Check boxes of the VTF flags dialog (1305): box 4200 + i stands for bit i
-// of the header's flags word (4200-4224); its buttons and texts (4250-4254).
+// of the header's flags word (4200-4224); its buttons and texts (4250-4255).
 #define IDC_VTF_FLAG_POINT_SAMPLE 4200
 #define IDC_VTF_FLAG_TRI_LINEAR 4201
 #define IDC_VTF_FLAG_CLAMP_S 4202
@@ -146,3 +156,4 @@
 #define IDC_VTF_NAME 4252
 #define IDC_VTF_SIZE 4253
 #define IDC_VTF_MIPS 4254
+#define IDC_VTF_FORMAT 4255

@@ -111,8 +111,16 @@ std::optional<std::string> hoverText(const FileList& list, int index) {
   const int image = material - list.materialCount();
   if (image >= list.imageCount()) return std::nullopt;
   const ImageEntry& entry = list.images[static_cast<size_t>(image)];
-  return withoutEnding(entry.fileName) + "\n" + std::to_string(entry.width) + "x" + std::to_string(entry.height) +
-         " " + (entry.alpha ? "Alpha" : "");
+  const std::string size = std::to_string(entry.width) + "x" + std::to_string(entry.height);
+  if (entry.formatName.empty()) return withoutEnding(entry.fileName) + "\n" + size + " " + (entry.alpha ? "Alpha" : "");
+  std::string text = withoutEnding(entry.fileName) + "\n" + size + " " + entry.formatName;
+  const auto count = [&text](uint32_t n, const char* kind) {
+    if (n > 1) text += ", " + std::to_string(n) + " " + kind;
+  };
+  count(entry.frames, "frames");
+  count(entry.faces, "faces");
+  count(entry.slices, "slices");
+  return text;
 }
 
 std::optional<std::string> hoverText(const FileList& list, const FileListLayout& layout, const HoverState& hover) {

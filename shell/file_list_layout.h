@@ -106,7 +106,9 @@ bool hoverTick(HoverState& hover);
 // The hover box's text for entry `index`, or nothing for folders, drives and
 // indices outside the list: a material's file name without its ending; a
 // texture's name, a line break and "<width>x<height> " with "Alpha" when it
-// has alpha.
+// has alpha; for a texture of another version or format than tesk writes,
+// "<width>x<height> <format>" and ", 8 frames", ", 6 faces", ", 4 slices" for
+// each kind it holds more than one of (the box grows to hold the text).
 std::optional<std::string> hoverText(const FileList& list, int index);
 // The text for the hover point, when it lies on a material or texture.
 std::optional<std::string> hoverText(const FileList& list, const FileListLayout& layout, const HoverState& hover);

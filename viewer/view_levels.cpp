@@ -2,8 +2,10 @@
 // of a level, zoom sizes, wheel steps, the status text and save names.
 #include "viewer/view_levels.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace tesk {
 
@@ -68,6 +70,115 @@ std::string viewStatusText(bool showImage, int32_t width, int32_t height, int le
                 static_cast<int>(width), static_cast<int>(height), levelCount, current, static_cast<int>(levelWidth),
                 static_cast<int>(levelHeight), zoom);
   return text;
+}
+
+std::string viewStatusText(bool showImage, int32_t width, int32_t height, int levelCount, int current,
+                           int32_t levelWidth, int32_t levelHeight, int zoom, const std::string& detail) {
+  std::string text =
+      viewStatusText(showImage, width, height, levelCount, current, levelWidth, levelHeight, zoom) + detail;
+  if (text.size() > 127) text.resize(127);
+  return text;
+}
+
+uint32_t stepWrapped(uint32_t current, uint32_t count, int delta) {
+  if (count == 0) return 0;
+  if (current >= count) return count - 1;
+  if (delta > 0) return current + 1 < count ? current + 1 : 0;
+  if (delta < 0) return current > 0 ? current - 1 : count - 1;
+  return current;
+}
+
+std::string viewImageDetail(const char* formatName, const ViewImageChoice& choice) {
+  std::string text = ", ";
+  text += formatName ? formatName : "?";
+  const auto part = [&text](const char* kind, uint32_t index, uint32_t count) {
+    if (count > 1) text += std::string(", ") + kind + " " + std::to_string(index + 1) + "/" + std::to_string(count);
+  };
+  part("frame", choice.frame, choice.frames);
+  part("face", choice.face, choice.faces);
+  part("slice", choice.slice, choice.slices);
+  return text;
+}
+
+namespace {
+
+// One image of the texture as RGBA, or nothing after saying why.
+std::optional<VtfRgbaImage> decodeShown(const VtfTextureFile& file, uint32_t level, const ViewImageChoice& choice,
+                                        std::string* why) {
+  const uint32_t slices = vtfMipSide(file.texture.depth, level);
+  const VtfImageIndex index{level, choice.frame, choice.face, std::min(choice.slice, slices - 1)};
+  try {
+    return decodeVtfImage(file.texture, file.bytes.data(), file.bytes.size(), index, why);
+  } catch (const std::bad_alloc&) {
+    if (why) *why = "not enough memory";
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool decodeShownLevel0(const VtfTextureFile& file, const ViewImageChoice& choice, std::vector<uint8_t>& rgb,
+                       std::vector<uint8_t>& alpha, std::string* why) {
+  const std::optional<VtfRgbaImage> image = decodeShown(file, 0, choice, why);
+  if (!image) return false;
+  const size_t pixels = size_t{image->width} * image->height;
+  try {
+    rgb.resize(pixels * 3);
+    alpha.resize(file.texture.hasAlpha ? pixels : 0);
+  } catch (const std::bad_alloc&) {
+    if (why) *why = "not enough memory";
+    return false;
+  }
+  for (size_t i = 0; i < pixels; ++i) {
+    std::memcpy(&rgb[i * 3], &image->rgba[i * 4], 3);
+    if (!alpha.empty()) alpha[i] = image->rgba[i * 4 + 3];
+  }
+  return true;
+}
+
+bool decodeShownAtlas(const VtfTextureFile& file, const ViewImageChoice& choice, MipAtlas& atlas, std::string* why) {
+  const VtfTexture& texture = file.texture;
+  const std::vector<LevelPlace> places =
+      viewLevelPlaces(static_cast<int32_t>(texture.width), static_cast<int32_t>(texture.height));
+  MipAtlas result;
+  result.width = static_cast<int32_t>(texture.width);
+  result.height = static_cast<int32_t>(texture.height);
+  result.alpha = texture.hasAlpha ? 1 : 0;
+  // The layout of today's atlas, and room for every level whatever the sides.
+  result.stride = result.width * 3 / 2;
+  result.rows = mipAtlasRows(result.width, result.height);
+  for (const LevelPlace& place : places) {
+    result.stride = std::max(result.stride, place.x + place.width);
+    result.rows = std::max(result.rows, place.y + place.height);
+  }
+  try {
+    result.pixels.assign(static_cast<size_t>(result.stride) * static_cast<size_t>(result.rows) * (1 + result.alpha) * 3,
+                         0);
+  } catch (const std::bad_alloc&) {
+    if (why) *why = "not enough memory";
+    return false;
+  }
+  const size_t levels = std::min<size_t>(places.size(), texture.mipCount);
+  for (size_t f = 0; f < levels; ++f) {
+    const std::optional<VtfRgbaImage> image = decodeShown(file, static_cast<uint32_t>(f), choice, why);
+    if (!image) return false;
+    const LevelPlace& place = places[f];
+    for (int part = 0; part <= result.alpha; ++part)
+      for (int32_t y = 0; y < place.height; ++y) {
+        const size_t row =
+            static_cast<size_t>(part) * static_cast<size_t>(result.rows) + static_cast<size_t>(place.y + y);
+        uint8_t* to = &result.pixels[(row * static_cast<size_t>(result.stride) + static_cast<size_t>(place.x)) * 3];
+        const uint8_t* from = &image->rgba[static_cast<size_t>(y) * static_cast<size_t>(place.width) * 4];
+        for (int32_t x = 0; x < place.width; ++x, to += 3, from += 4) {
+          if (part == 0)
+            std::memcpy(to, from, 3);
+          else
+            to[0] = to[1] = to[2] = from[3];
+        }
+      }
+  }
+  atlas = std::move(result);
+  return true;
 }
 
 std::string proposedImageName(const std::string& vtfPath) {

@@ -1,6 +1,7 @@
 // The view windows' rules that need no window: where each mip level lies in a
 // MipAtlas and its conversion to 32-bit bitmap rows, zoomed client sizes,
-// wheel stepping, the status text and the file names a save proposes.
+// wheel stepping, frame, face and slice stepping, the status text and the
+// file names a save proposes.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "codec/vtf_read.h"
+#include "codec/vtf_texture.h"
 
 namespace tesk {
 
@@ -60,6 +62,45 @@ int wheelLevel(int current, int levelCount, int delta);
 // The status bar text, e.g. "Alpha, Size: 256x128, 9 MIPs, #2 (64x32), 100%".
 std::string viewStatusText(bool showImage, int32_t width, int32_t height, int levelCount, int current,
                            int32_t levelWidth, int32_t levelHeight, int zoom);
+
+// The same followed by `detail` (what viewImageDetail says), the whole kept
+// within the status bar's 127 characters.
+std::string viewStatusText(bool showImage, int32_t width, int32_t height, int levelCount, int current,
+                           int32_t levelWidth, int32_t levelHeight, int zoom, const std::string& detail);
+
+// What a view of a texture of any version shows beyond its mip level: the
+// frame, the cube-map face and the depth slice (each counted from 0) and how
+// many of each the texture holds (slices: at the level shown).
+struct ViewImageChoice {
+  uint32_t frame = 0, frames = 1;
+  uint32_t face = 0, faces = 1;
+  uint32_t slice = 0, slices = 1;
+  bool operator==(const ViewImageChoice&) const = default;
+};
+
+// The next (delta > 0) or previous (delta < 0) of `count` indices, wrapping
+// around at both ends; 0 when there are none.
+uint32_t stepWrapped(uint32_t current, uint32_t count, int delta);
+
+// The status text's part for a texture of any version: ", " and the format's
+// name, then ", frame 3/8", ", face 2/6" and ", slice 1/4" (counted from 1)
+// for each kind the texture holds more than one of.
+std::string viewImageDetail(const char* formatName, const ViewImageChoice& choice);
+
+// Level 0 of a texture of any version at the frame, face and slice of
+// `choice`, as a colour plane (red, green, blue, top row first) and, when the
+// texture has alpha, an alpha plane (left empty otherwise). False when the
+// image can't be decoded or memory runs out, with the reason in `why`.
+bool decodeShownLevel0(const VtfTextureFile& file, const ViewImageChoice& choice, std::vector<uint8_t>& rgb,
+                       std::vector<uint8_t>& alpha, std::string* why = nullptr);
+
+// Every level of such a texture at `choice` (the slice clamped on smaller
+// levels of a volume) in one MipAtlas, each level where viewLevelPlaces
+// puts it, its alpha part below when the texture has alpha: the picture
+// "Save as BMP with MIP" writes. Levels the texture does not hold stay
+// black. False as above.
+bool decodeShownAtlas(const VtfTextureFile& file, const ViewImageChoice& choice, MipAtlas& atlas,
+                      std::string* why = nullptr);
 
 // The name a save from a view proposes: the texture path with its four-letter
 // ending (".vtf") replaced by ".bmp".

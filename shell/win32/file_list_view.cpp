@@ -58,7 +58,7 @@ void copyBitmap(HDC target, int x, int y, HDC source, HBITMAP bitmap) {
 
 // A box filled with the label colour and outlined with the thin pen, and
 // its text inside, transparent, from the top left.
-void drawTextBox(HDC dc, const CellRect& box, const CellRect& textArea, const std::string& text) {
+void drawTextBox(HDC dc, const CellRect& box, const CellRect& textArea, const std::string& text, UINT wrap = 0) {
   HBRUSH fill = CreateSolidBrush(kLabelColour);
   HGDIOBJ oldBrush = SelectObject(dc, fill);
   if (view.thinPen) SelectObject(dc, view.thinPen);
@@ -69,7 +69,7 @@ void drawTextBox(HDC dc, const CellRect& box, const CellRect& textArea, const st
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
   RECT area = {textArea.left, textArea.top, textArea.right, textArea.bottom};
-  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_LEFT | DT_TOP | DT_NOPREFIX);
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_LEFT | DT_TOP | DT_NOPREFIX | wrap);
 }
 
 void paintCells(HDC dc) {
@@ -112,9 +112,25 @@ void paintHoverBox(HDC dc) {
   const std::optional<std::string> text = hoverText(view.list, view.layout, view.hover);
   if (!text) return;
   const int index = hitTestCell(view.layout, view.list.entryCount(), view.hover.x, view.hover.y);
-  const CellRect box = hoverBoxRect(index, view.layout.columns, view.layout.scrollOffset);
-  const CellRect area = {box.left + 4, box.top + 1, box.right - 4, box.bottom - 1};
-  drawTextBox(dc, box, area, *text);
+  CellRect box = hoverBoxRect(index, view.layout.columns, view.layout.scrollOffset);
+  CellRect area = {box.left + 4, box.top + 1, box.right - 4, box.bottom - 1};
+  const int image = index - view.list.folderCount() - view.list.materialCount();
+  if (image < 0 || view.list.images[static_cast<size_t>(image)].formatName.empty()) {
+    drawTextBox(dc, box, area, *text);
+    return;
+  }
+  // A texture of another version or format says more: its lines wrap at
+  // spaces and the box grows down to hold them.
+  HGDIOBJ oldFont = view.listFont ? SelectObject(dc, view.listFont) : nullptr;
+  RECT needed = {area.left, area.top, area.right, area.top};
+  DrawTextA(dc, text->c_str(), static_cast<int>(text->size()), &needed,
+            DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+  if (oldFont) SelectObject(dc, oldFont);
+  if (needed.bottom > area.bottom) {
+    box.bottom += needed.bottom - area.bottom;
+    area.bottom = needed.bottom;
+  }
+  drawTextBox(dc, box, area, *text, DT_WORDBREAK);
 }
 
 void afterScroll(HWND mainWindow, std::optional<int> thumb) {

@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "codec/convert.h"
+#include "codec/vtf_texture.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "shell/file_list_layout.h"
+#include "tests/codec/vtf_texture_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tesk {
@@ -168,6 +175,117 @@ TEST_F(FileListFolder, AddImageEntryAppendsRefreshesAndRefuses) {
   list.images.resize(kMaxFileListEntries);
   EXPECT_FALSE(addImageEntry(list, "wall.vtf", -1, work()));
   EXPECT_EQ(list.imageCount(), kMaxFileListEntries);
+}
+
+// Textures of other versions and formats are listed with their format and
+// counts; tesk's own keep none. Small ones (read whole in the first read) and
+// large ones (read again whole) alike.
+TEST_F(FileListFolder, TexturesOfEveryVersionKeepTheirFormatAndCounts) {
+  struct Case {
+    const char* name;
+    test::VtfRecipe recipe;
+    const char* format;
+    uint32_t frames, faces, slices;
+  };
+  test::VtfRecipe animated;
+  animated.minor = 5;
+  animated.width = animated.height = 16;
+  animated.frames = 8;
+  animated.format = static_cast<uint32_t>(VtfPixelFormat::BGRA8888);
+  test::VtfRecipe large = animated;  // 256 KB: more than the first read
+  large.minor = 4;
+  large.width = large.height = 256;
+  large.frames = 1;
+  large.mips = 9;
+  test::VtfRecipe cube = animated;
+  cube.minor = 2;
+  cube.frames = 1;
+  cube.faces = 7;
+  cube.flags = kVtfFlagEnvMap;
+  cube.format = static_cast<uint32_t>(VtfPixelFormat::DXT1);
+  test::VtfRecipe volume = animated;
+  volume.minor = 3;
+  volume.frames = 1;
+  volume.depth = 4;
+  volume.format = static_cast<uint32_t>(VtfPixelFormat::I8);
+  const Case cases[] = {{"x_animated.vtf", animated, "BGRA8888", 8, 1, 1},
+                        {"x_cube.vtf", cube, "DXT1", 1, 7, 1},
+                        {"x_large.vtf", large, "BGRA8888", 1, 1, 1},
+                        {"x_volume.vtf", volume, "I8", 1, 1, 4}};
+  for (const Case& c : cases) test::writeFile(dir.path(c.name), test::buildVtf(c.recipe).bytes);
+  FileList list;
+  refreshFileList(list, work());
+  ASSERT_EQ(imageNames(list), (Names{"Brick.vtf", "wall.vtf", "x_animated.vtf", "x_cube.vtf", "x_large.vtf",
+                                     "x_volume.vtf"}));
+  for (const ImageEntry& own : {list.images[0], list.images[1]}) {
+    EXPECT_EQ(own.formatName, "");
+    EXPECT_EQ(own.frames + own.faces + own.slices, 3u);
+  }
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.name);
+    const ImageEntry& e = list.images[2 + k];
+    ASSERT_EQ(e.fileName, c.name);
+    EXPECT_EQ(e.formatName, c.format);
+    EXPECT_EQ(e.frames, c.frames);
+    EXPECT_EQ(e.faces, c.faces);
+    EXPECT_EQ(e.slices, c.slices);
+    EXPECT_EQ(e.width, c.recipe.width);
+    EXPECT_EQ(e.alpha, std::string(c.format) == "BGRA8888" ? 1 : 0);
+    EXPECT_EQ(e.thumbnail.size(), kThumbnailBytes);
+  }
+}
+
+// Every real texture of the corpus is listed with a thumbnail, except those
+// the reader refuses by name; the format and frame count the list keeps are
+// the ones the corpus's manifest records.
+TEST(FileListCorpus, EveryRealTextureIsListedOrRefusedWithItsReason) {
+  TESK_REQUIRE_CORPUS();
+  const std::string folder = test::corpusPath("vtf");
+  std::map<std::string, std::string> notes;
+  {
+    const std::vector<uint8_t> manifest = test::readFile(test::corpusPath("MANIFEST.tsv"));
+    std::istringstream lines(std::string(manifest.begin(), manifest.end()));
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("vtf/")) continue;
+      const size_t tab = line.find('\t');
+      notes[line.substr(4, tab - 4)] = line;
+    }
+  }
+  test::MessageRecorder recorder;
+  FileList list;
+  refreshFileList(list, folder);
+  std::set<std::string> listed;
+  for (const ImageEntry& e : list.images) {
+    SCOPED_TRACE(e.fileName);
+    listed.insert(e.fileName);
+    EXPECT_EQ(e.thumbnail.size(), kThumbnailBytes);
+    const std::string& note = notes[e.fileName];
+    if (e.formatName.empty()) {
+      // tesk's own reader took it: 7.1, one frame, a DXT format.
+      EXPECT_NE(note.find("; v7.1 header 64;"), std::string::npos) << note;
+      EXPECT_NE(note.find("frames 1;"), std::string::npos) << note;
+      EXPECT_NE(note.find("format DXT"), std::string::npos) << note;
+      continue;
+    }
+    EXPECT_NE(note.find("format " + e.formatName + ";"), std::string::npos) << note;
+    EXPECT_NE(note.find("frames " + std::to_string(e.frames) + ";"), std::string::npos) << note;
+    EXPECT_NE(note.find(" " + std::to_string(e.width) + "x" + std::to_string(e.height) + ";"), std::string::npos)
+        << note;
+  }
+  int refused = 0;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    const std::string name = item.path().filename().string();
+    if (!name.ends_with(".vtf") || listed.count(name)) continue;
+    SCOPED_TRACE(name);
+    ++refused;
+    const std::vector<uint8_t> bytes = test::readFile(item.path().string());
+    std::string why;
+    EXPECT_FALSE(parseVtfTexture(bytes.data(), bytes.size(), &why));
+    EXPECT_NE(why.find("is not supported"), std::string::npos) << why;
+  }
+  EXPECT_GE(list.imageCount(), 60);
+  EXPECT_EQ(static_cast<int>(recorder.messages().size()), refused);
 }
 
 // Locks and unlocks name a texture by one path: its folder joined with its
@@ -397,6 +515,26 @@ TEST(FileListHover, Text) {
       {8, "t1\n512x256 Alpha"},    {11, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(hoverText(list, c.index), c.text) << c.index;
+
+  // Textures of other versions and formats name their format and counts.
+  struct Detail {
+    const char* format;
+    uint32_t frames, faces, slices;
+    const char* text;
+  };
+  const Detail details[] = {{"BGRA8888", 1, 1, 1, "t0\n512x256 BGRA8888"},
+                            {"BGRA8888", 8, 1, 1, "t0\n512x256 BGRA8888, 8 frames"},
+                            {"DXT1", 1, 6, 1, "t0\n512x256 DXT1, 6 faces"},
+                            {"I8", 2, 1, 4, "t0\n512x256 I8, 2 frames, 4 slices"}};
+  for (const Detail& d : details) {
+    ImageEntry& e = list.images[0];
+    e.formatName = d.format;
+    e.frames = d.frames;
+    e.faces = d.faces;
+    e.slices = d.slices;
+    EXPECT_EQ(hoverText(list, 7), d.text);
+  }
+  list.images[0] = syntheticList(0, 0, 1).images[0];
 
   FileListLayout layout;
   relayoutFileList(layout, 300, 400, 0, list.entryCount());

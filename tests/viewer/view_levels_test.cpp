@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/convert.h"
 #include "codec/vtf_read.h"
 #include "platform/files.h"
+#include "tests/codec/vtf_texture_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tesk {
@@ -150,6 +154,128 @@ TEST(ViewLevels, WheelStepsWithinTheLevels) {
 TEST(ViewLevels, StatusText) {
   EXPECT_EQ(viewStatusText(true, 256, 128, 9, 0, 256, 128, 100), "Size: 256x128, 9 MIPs, #0 (256x128), 100%");
   EXPECT_EQ(viewStatusText(false, 256, 128, 9, 2, 64, 32, 100), "Alpha, Size: 256x128, 9 MIPs, #2 (64x32), 100%");
+}
+
+TEST(ViewLevels, FramesFacesAndSlicesStepAroundBothEnds) {
+  struct Case {
+    uint32_t current, count;
+    int delta;
+    uint32_t next;
+  };
+  const Case cases[] = {{0, 8, 1, 1}, {7, 8, 1, 0}, {0, 8, -1, 7}, {3, 8, -1, 2}, {0, 1, 1, 0},
+                        {0, 1, -1, 0}, {5, 0, 1, 0}, {9, 4, 1, 3}};
+  for (const Case& c : cases)
+    EXPECT_EQ(stepWrapped(c.current, c.count, c.delta), c.next) << c.current << " of " << c.count << " by " << c.delta;
+}
+
+TEST(ViewLevels, StatusTextOfTexturesOfEveryVersion) {
+  struct Case {
+    ViewImageChoice choice;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {{}, ", BGRA8888"},
+      {{2, 8}, ", BGRA8888, frame 3/8"},
+      {{0, 1, 1, 6}, ", BGRA8888, face 2/6"},
+      {{7, 8, 5, 6, 3, 4}, ", BGRA8888, frame 8/8, face 6/6, slice 4/4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(viewImageDetail("BGRA8888", c.choice), c.detail);
+  EXPECT_EQ(viewStatusText(true, 256, 128, 9, 1, 128, 64, 100, viewImageDetail("DXT5", {1, 3})),
+            "Size: 256x128, 9 MIPs, #1 (128x64), 100%, DXT5, frame 2/3");
+  // The longest texts stay within the status bar's 127 characters.
+  const std::string longest =
+      viewStatusText(false, 16384, 16384, 15, 14, 16384, 16384, 800,
+                     viewImageDetail("RGBA16161616F", {65534, 65535, 6, 7, 16383, 16384}));
+  EXPECT_LE(longest.size(), 127u);
+  EXPECT_NE(longest.find("slice 16384/16384"), std::string::npos) << longest;
+  EXPECT_EQ(viewStatusText(true, 1, 1, 1, 0, 1, 1, 100, std::string(200, 'x')).size(), 127u);
+}
+
+// What a view saves of a texture of any version is the image the reader
+// decodes for the frame, face and slice shown, level by level.
+TEST(ViewLevels, ShownImagesAreTheChosenFrameFaceAndSlice) {
+  struct Case {
+    const char* name;
+    test::VtfRecipe recipe;
+    ViewImageChoice choice;
+  };
+  test::VtfRecipe frames;
+  frames.minor = 5;
+  frames.width = 16;
+  frames.height = 8;
+  frames.mips = 3;
+  frames.frames = 3;
+  frames.format = static_cast<uint32_t>(VtfPixelFormat::BGRA8888);
+  test::VtfRecipe cube = frames;
+  cube.minor = 4;
+  cube.frames = 1;
+  cube.faces = 6;
+  cube.flags = kVtfFlagEnvMap;
+  cube.firstFrame = 0xFFFF;
+  cube.format = static_cast<uint32_t>(VtfPixelFormat::RGB888);
+  test::VtfRecipe volume = frames;
+  volume.minor = 3;
+  volume.frames = 1;
+  volume.depth = 4;
+  const Case cases[] = {{"frame 2 of 3", frames, {2, 3}},
+                        {"face 4 of 6", cube, {0, 1, 4, 6}},
+                        {"slice 3 of 4, fewer on smaller levels", volume, {0, 1, 0, 1, 3, 4}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::BuiltVtf built = test::buildVtf(c.recipe);
+    VtfTextureFile file;
+    file.bytes = built.bytes;
+    std::string why;
+    const std::optional<VtfTexture> texture = parseVtfTexture(file.bytes.data(), file.bytes.size(), &why);
+    ASSERT_TRUE(texture) << why;
+    file.texture = *texture;
+    auto expected = [&](uint32_t mip) {
+      const uint32_t slice = std::min(c.choice.slice, vtfMipSide(c.recipe.depth, mip) - 1);
+      return *decodeVtfImage(file.texture, file.bytes.data(), file.bytes.size(),
+                             {mip, c.choice.frame, c.choice.face, slice});
+    };
+    const VtfRgbaImage level0 = expected(0);
+    const VtfRgbaImage first = *decodeVtfImage(file.texture, file.bytes.data(), file.bytes.size(), {});
+    ASSERT_NE(level0.rgba, first.rgba) << "the case must show another image than the first";
+
+    std::vector<uint8_t> rgb, alpha;
+    ASSERT_TRUE(decodeShownLevel0(file, c.choice, rgb, alpha));
+    ASSERT_EQ(rgb.size(), size_t{16} * 8 * 3);
+    EXPECT_EQ(alpha.size(), file.texture.hasAlpha ? size_t{16} * 8 : 0u);
+    for (size_t i = 0; i < size_t{16} * 8; ++i) {
+      ASSERT_EQ(0, std::memcmp(&rgb[i * 3], &level0.rgba[i * 4], 3)) << i;
+      if (!alpha.empty()) {
+        ASSERT_EQ(alpha[i], level0.rgba[i * 4 + 3]) << i;
+      }
+    }
+
+    MipAtlas atlas;
+    ASSERT_TRUE(decodeShownAtlas(file, c.choice, atlas, &why)) << why;
+    EXPECT_EQ(atlas.alpha, file.texture.hasAlpha ? 1 : 0);
+    const std::vector<LevelPlace> places = viewLevelPlaces(16, 8);
+    ASSERT_EQ(atlas.stride, 24);
+    ASSERT_EQ(atlas.rows, mipAtlasRows(16, 8));
+    std::vector<uint8_t> bgrx;
+    for (size_t f = 0; f < places.size(); ++f) {
+      SCOPED_TRACE(f);
+      bgrx.assign(levelBgrxBytes(places[f]), 0);
+      ASSERT_TRUE(atlasLevelToBgrx(atlas, places[f], 0, bgrx.data()));
+      // Levels past the three the texture holds stay black.
+      const std::optional<VtfRgbaImage> image =
+          f < 3 ? std::optional<VtfRgbaImage>(expected(static_cast<uint32_t>(f))) : std::nullopt;
+      for (size_t i = 0; i < bgrx.size() / 4; ++i) {
+        const uint8_t* want = image ? &image->rgba[i * 4] : nullptr;
+        ASSERT_EQ(bgrx[i * 4 + 2], want ? want[0] : 0) << i;
+        ASSERT_EQ(bgrx[i * 4 + 0], want ? want[2] : 0) << i;
+      }
+      if (atlas.alpha && image) {
+        ASSERT_TRUE(atlasLevelToBgrx(atlas, places[f], 1, bgrx.data()));
+        for (size_t i = 0; i < bgrx.size() / 4; ++i) {
+          ASSERT_EQ(bgrx[i * 4], image->rgba[i * 4 + 3]) << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(ViewLevels, NamesForTheFlagsDialogAndSaving) {

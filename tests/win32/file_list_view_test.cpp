@@ -17,6 +17,7 @@
 #include "shell/win32/file_list_view.h"
 #include "shell/win32/pictures_win32.h"
 #include "shell/win32/startup.h"
+#include "tests/codec/vtf_texture_builder.h"
 #include "tests/support/test_support.h"
 #include "tests/win32/win32_fixtures.h"
 
@@ -273,6 +274,32 @@ TEST_F(FileListViewTest, HoverBoxAppearsAfterThreeTicks) {
     Canvas canvas(window_);
     EXPECT_EQ(canvas.at(px, py), before);
   }
+}
+
+// A texture of another version says its format and frames: the line wraps
+// at a space and the box grows down to hold it, as wide as ever.
+TEST_F(FileListViewTest, HoverBoxOfATextureOfAnyVersionGrowsToHoldItsText) {
+  test::VtfRecipe recipe;
+  recipe.width = recipe.height = 16;
+  recipe.frames = 8;
+  recipe.format = static_cast<uint32_t>(VtfPixelFormat::BGRA8888);
+  test::writeFile(dir_.path("x_anim.vtf"), test::buildVtf(recipe).bytes);
+  refreshFileListView(window_);
+  const int index = 6;
+  const POINT point = cellPoint(index);
+  const CellRect box = hoverBoxRect(index, fileListView().layout.columns, fileListView().layout.scrollOffset);
+  mouseMoveFileListView(window_, point.x, point.y);
+  for (int tick = 1; tick <= 3; ++tick) timerFileListView(window_);
+  ASSERT_EQ(hoverText(fileListView().list, fileListView().layout, fileListView().hover),
+            "x_anim\n16x16 BGRA8888, 8 frames");
+  Canvas canvas(window_);
+  // Three lines of 14 pixels: the box reaches at least 12 pixels further down.
+  EXPECT_EQ(canvas.at(box.right - 3, box.bottom + 8), kLabel);
+  int inked = 0;
+  for (int y = box.bottom; y < box.bottom + 12; ++y)
+    for (int x = box.left + 4; x < box.right - 4; ++x) inked += (canvas.at(x, y) & 0x808080) == 0;  // dark
+  EXPECT_GT(inked, 10) << "the wrapped line is drawn in the grown part";
+  for (int y = box.top + 2; y < box.bottom + 12; y += 4) EXPECT_NE(canvas.at(box.right + 1, y), kLabel) << y;
 }
 
 TEST_F(FileListViewTest, WheelAndScrollBarMoveTheListWithinItsContent) {

@@ -19,11 +19,15 @@
 #include "codec/convert.h"
 #include "codec/vtf_export.h"
 #include "codec/vtf_read.h"
+#include "codec/vtf_texture.h"
+#include "imagefiles/bmp.h"
+#include "imagefiles/tga.h"
 #include "resources/resource.h"
 #include "shell/app_config.h"
 #include "shell/file_list_layout.h"
 #include "shell/win32/file_list_view.h"
 #include "shell/win32/startup.h"
+#include "tests/codec/vtf_texture_builder.h"
 #include "tests/support/test_support.h"
 #include "tests/win32/win32_fixtures.h"
 #include "tests/win32/modal_script.h"
@@ -236,6 +240,9 @@ TEST_F(ViewWindowTest, OpensWithItsLevelsStatusMenuAndClientSize) {
     EXPECT_TRUE(menuState(window, IDM_VIEW_SAVE) & MF_GRAYED);
     EXPECT_EQ((menuState(window, IDM_VIEW_SHOW_ALPHA) & MF_GRAYED) != 0, !c.alpha);
     EXPECT_EQ((menuState(window, IDM_VIEW_TRANSPARENT) & MF_GRAYED) != 0, !c.alpha);
+    // One frame, face and slice: nothing to step through.
+    for (int id = IDM_VIEW_STEP_FIRST; id <= IDM_VIEW_STEP_LAST; ++id) EXPECT_TRUE(menuState(window, id) & MF_GRAYED);
+    EXPECT_EQ(view.texture, nullptr);
   }
   EXPECT_EQ(viewTable().count, 4);
   const SIZE client = clientSize(viewTable().views[3].window);
@@ -457,7 +464,13 @@ TEST_F(ViewWindowTest, TexturesThatCannotBeReadOpenNoView) {
     const char* name;
     const char* loadMessage;
   };
-  for (const Case c : {Case{"good.vtf", "error in VTF file header"}, Case{"gone.vtf", "can't open VTF file"}}) {
+  // Bytes no reader takes: today's message with the reason the reader of
+  // every version gives.
+  const std::vector<uint8_t> notVtf = test::readFile(dir.path("good.vtf"));
+  std::string why;
+  ASSERT_FALSE(parseVtfTexture(notVtf.data(), notVtf.size(), &why));
+  const std::string headerMessage = "error in VTF file header\n" + why;
+  for (const Case c : {Case{"good.vtf", headerMessage.c_str()}, Case{"gone.vtf", "can't open VTF file"}}) {
     SCOPED_TRACE(c.name);
     recorder.clear();
     EXPECT_EQ(open(c.name), nullptr);
@@ -618,7 +631,7 @@ TEST_F(ViewWindowTest, FlagsDialogShowsTheHeadersFlagsAndName) {
   ASSERT_NE(window, nullptr);
 
   std::vector<int> checked;
-  std::string name, size, mips;
+  std::string name, size, mips, format = "unread";
   bool toggledOn = false, toggledOff = false;
   Script script;
   script.steps = {{" VTF flags", [&](HWND dialog) {
@@ -627,6 +640,7 @@ TEST_F(ViewWindowTest, FlagsDialogShowsTheHeadersFlagsAndName) {
                      name = dialogText(dialog, IDC_VTF_NAME);
                      size = dialogText(dialog, IDC_VTF_SIZE);
                      mips = dialogText(dialog, IDC_VTF_MIPS);
+                     format = dialogText(dialog, IDC_VTF_FORMAT);
                      press(dialog, IDC_VTF_FLAG_POINT_SAMPLE);
                      toggledOn = IsDlgButtonChecked(dialog, IDC_VTF_FLAG_POINT_SAMPLE) == BST_CHECKED;
                      press(dialog, IDC_VTF_FLAG_CLAMP_S);
@@ -638,6 +652,7 @@ TEST_F(ViewWindowTest, FlagsDialogShowsTheHeadersFlagsAndName) {
   EXPECT_EQ(name, "Name: wall.vtf");
   EXPECT_EQ(size, "Size: 64x32");
   EXPECT_EQ(mips, "MIPs: 7");
+  EXPECT_EQ(format, "");
   EXPECT_TRUE(toggledOn);
   EXPECT_TRUE(toggledOff);
   // "&OK" only closes: the view's header and the file keep their flags.
@@ -714,6 +729,287 @@ TEST_F(ViewWindowTest, SavingWritesTheChosenKind) {
   }
   EXPECT_FALSE(test::fileExists(dir.path("wall.bmp")));
   EXPECT_FALSE(test::fileExists(dir.path("wall.tga")));
+}
+
+// A texture of another version and format: the pixels of image (mip, frame,
+// face, slice) as 0xRRGGBB, decoded independently of the view.
+class TextureImage {
+ public:
+  TextureImage(const std::vector<uint8_t>& bytes, const VtfImageIndex& index) {
+    const std::optional<VtfTexture> texture = parseVtfTexture(bytes.data(), bytes.size());
+    if (!texture) return;
+    if (auto image = decodeVtfImage(*texture, bytes.data(), bytes.size(), index)) image_ = std::move(*image);
+  }
+  uint32_t at(int x, int y) const {
+    const uint8_t* p = &image_.rgba[(static_cast<size_t>(y) * image_.width + x) * 4];
+    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  }
+  const VtfRgbaImage& image() const { return image_; }
+
+ private:
+  VtfRgbaImage image_;
+};
+
+std::vector<uint8_t> framesTexture() {
+  test::VtfRecipe recipe;
+  recipe.minor = 5;
+  recipe.width = 128;
+  recipe.height = 64;
+  recipe.mips = 3;
+  recipe.frames = 4;
+  recipe.format = static_cast<uint32_t>(VtfPixelFormat::BGRA8888);
+  return test::buildVtf(recipe).bytes;
+}
+
+// A 7.5 BGRA8888 texture of 4 frames: the status names format and frame,
+// the frame steps (menu and keys) wrap around and show that frame's pixels,
+// the wheel keeps stepping levels of the frame shown, and only the image
+// shown has bitmaps.
+TEST_F(ViewWindowTest, FramesOfATextureOfAnyVersionStepWithMenuAndKeys) {
+  const std::vector<uint8_t> bytes = framesTexture();
+  addTextures({{"anim.vtf", bytes}});
+  HWND window = open("anim.vtf");
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(viewOf(window).texture, nullptr);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #0 (128x64), 100%, BGRA8888, frame 1/4");
+  EXPECT_EQ(viewOf(window).levelCount, 3);
+  EXPECT_EQ(viewOf(window).hasAlpha, 1);
+  for (int id : {IDM_VIEW_NEXT_FRAME, IDM_VIEW_PREVIOUS_FRAME}) EXPECT_FALSE(menuState(window, id) & MF_GRAYED);
+  for (int id : {IDM_VIEW_NEXT_FACE, IDM_VIEW_PREVIOUS_FACE, IDM_VIEW_NEXT_SLICE, IDM_VIEW_PREVIOUS_SLICE})
+    EXPECT_TRUE(menuState(window, id) & MF_GRAYED);
+  command(window, IDM_VIEW_FIT);  // own size: pixel for pixel
+
+  auto key = [&](UINT vk) { SendMessageA(window, WM_KEYDOWN, vk, 0); };
+  struct Step {
+    std::function<void()> act;
+    uint32_t frame;
+    const char* status;
+  };
+  const Step steps[] = {
+      {[&] {}, 0, "frame 1/4"},
+      {[&] { command(window, IDM_VIEW_NEXT_FRAME); }, 1, "frame 2/4"},
+      {[&] { key(VK_NEXT); }, 2, "frame 3/4"},
+      {[&] { key(VK_PRIOR); }, 1, "frame 2/4"},
+      {[&] { command(window, IDM_VIEW_PREVIOUS_FRAME); }, 0, "frame 1/4"},
+      {[&] { key(VK_PRIOR); }, 3, "frame 4/4"},  // around the start
+      {[&] { key(VK_NEXT); }, 0, "frame 1/4"},   // and the end
+      {[&] { key('F'); }, 0, "frame 1/4"},       // one face: nothing happens
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.status);
+    step.act();
+    EXPECT_EQ(viewOf(window).choice.frame, step.frame);
+    EXPECT_EQ(statusBarText(window), std::string("Size: 128x64, 3 MIPs, #0 (128x64), 100%, BGRA8888, ") + step.status);
+    const TextureImage expected(bytes, {0, step.frame, 0, 0});
+    Canvas canvas(window);
+    for (const POINT p : {POINT{0, 0}, POINT{17, 5}, POINT{127, 63}, POINT{64, 40}})
+      EXPECT_EQ(canvas.at(p.x, p.y), expected.at(p.x, p.y)) << p.x << "," << p.y;
+  }
+  key(VK_NEXT);
+  wheel(window, -120);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #1 (64x32), 100%, BGRA8888, frame 2/4");
+  {
+    const TextureImage expected(bytes, {1, 1, 0, 0});
+    Canvas canvas(window);
+    EXPECT_EQ(canvas.at(0, 0), expected.at(0, 0));
+    EXPECT_EQ(canvas.at(63, 31), expected.at(63, 31));
+    EXPECT_EQ(canvas.at(64, 0), kGrey);
+  }
+  const ViewWindow& view = viewOf(window);
+  EXPECT_EQ(view.levels[0].colour, nullptr);
+  EXPECT_NE(view.levels[1].colour, nullptr);
+  EXPECT_NE(view.levels[1].alpha, nullptr);
+  EXPECT_EQ(view.levels[2].colour, nullptr);
+  EXPECT_EQ(view.levels[2].width, 32);
+
+  // The flags dialog adds the version and format; today's textures leave it blank.
+  std::string format;
+  Script script;
+  script.steps = {{" VTF flags", [&](HWND dialog) {
+                     format = dialogText(dialog, IDC_VTF_FORMAT);
+                     press(dialog, IDC_VTF_OK);
+                   }}};
+  test::runScript(script, [&] { return SendMessageA(window, WM_COMMAND, IDM_VIEW_VTF_OPTIONS, 0); });
+  EXPECT_EQ(format, "VTF 7.5, BGRA8888");
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
+// A cube map's faces step by menu and key; its frames and slices stay grayed.
+TEST_F(ViewWindowTest, FacesOfACubeMapStep) {
+  test::VtfRecipe recipe;
+  recipe.minor = 5;
+  recipe.width = 128;
+  recipe.height = 64;
+  recipe.faces = 6;
+  recipe.flags = kVtfFlagEnvMap;
+  recipe.format = static_cast<uint32_t>(VtfPixelFormat::RGB888);
+  const std::vector<uint8_t> bytes = test::buildVtf(recipe).bytes;
+  addTextures({{"sky.vtf", bytes}});
+  HWND window = open("sky.vtf");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 1 MIPs, #0 (128x64), 100%, RGB888, face 1/6");
+  EXPECT_FALSE(menuState(window, IDM_VIEW_NEXT_FACE) & MF_GRAYED);
+  EXPECT_TRUE(menuState(window, IDM_VIEW_NEXT_FRAME) & MF_GRAYED);
+  EXPECT_TRUE(menuState(window, IDM_VIEW_NEXT_SLICE) & MF_GRAYED);
+  EXPECT_TRUE(menuState(window, IDM_VIEW_SHOW_ALPHA) & MF_GRAYED);
+  command(window, IDM_VIEW_FIT);
+
+  SendMessageA(window, WM_KEYDOWN, 'F', 0);
+  SendMessageA(window, WM_KEYDOWN, 'F', 0);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 1 MIPs, #0 (128x64), 100%, RGB888, face 3/6");
+  const TextureImage face2(bytes, {0, 0, 2, 0});
+  EXPECT_EQ(Canvas(window).at(100, 50), face2.at(100, 50));
+  command(window, IDM_VIEW_PREVIOUS_FACE);
+  command(window, IDM_VIEW_PREVIOUS_FACE);
+  command(window, IDM_VIEW_PREVIOUS_FACE);
+  EXPECT_EQ(viewOf(window).choice.face, 5u);
+  const TextureImage face5(bytes, {0, 0, 5, 0});
+  EXPECT_EQ(Canvas(window).at(100, 50), face5.at(100, 50));
+  // The frame keys do nothing for a single frame.
+  SendMessageA(window, WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 1 MIPs, #0 (128x64), 100%, RGB888, face 6/6");
+}
+
+// A volume's slices step by menu; a smaller level holds fewer, so the wheel
+// keeps the slice within them and the menu follows.
+TEST_F(ViewWindowTest, SlicesOfAVolumeStepAndFollowTheLevel) {
+  test::VtfRecipe recipe;
+  recipe.minor = 3;
+  recipe.width = 128;
+  recipe.height = 64;
+  recipe.depth = 4;
+  recipe.mips = 3;
+  recipe.format = static_cast<uint32_t>(VtfPixelFormat::I8);
+  const std::vector<uint8_t> bytes = test::buildVtf(recipe).bytes;
+  addTextures({{"fog.vtf", bytes}});
+  HWND window = open("fog.vtf");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #0 (128x64), 100%, I8, slice 1/4");
+  command(window, IDM_VIEW_FIT);
+  for (int i = 0; i < 3; ++i) command(window, IDM_VIEW_NEXT_SLICE);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #0 (128x64), 100%, I8, slice 4/4");
+  EXPECT_EQ(Canvas(window).at(90, 30), TextureImage(bytes, {0, 0, 0, 3}).at(90, 30));
+
+  wheel(window, -120);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #1 (64x32), 100%, I8, slice 2/2");
+  EXPECT_EQ(Canvas(window).at(40, 20), TextureImage(bytes, {1, 0, 0, 1}).at(40, 20));
+  wheel(window, -120);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #2 (32x16), 100%, I8");
+  EXPECT_TRUE(menuState(window, IDM_VIEW_NEXT_SLICE) & MF_GRAYED);
+  command(window, IDM_VIEW_NEXT_SLICE);
+  EXPECT_EQ(viewOf(window).choice.slice, 0u);
+  wheel(window, 120);
+  EXPECT_FALSE(menuState(window, IDM_VIEW_NEXT_SLICE) & MF_GRAYED);
+  EXPECT_EQ(statusBarText(window), "Size: 128x64, 3 MIPs, #1 (64x32), 100%, I8, slice 1/2");
+}
+
+// Every real texture of the corpus opens in a view showing its first image,
+// or is refused with the reader's reason.
+TEST_F(ViewWindowTest, EveryRealTextureOpensOrSaysWhy) {
+  TESK_REQUIRE_CORPUS();
+  int opened = 0, refused = 0;
+  for (const auto& item : std::filesystem::directory_iterator(test::corpusPath("vtf"))) {
+    const std::string name = item.path().filename().string();
+    if (!name.ends_with(".vtf")) continue;
+    SCOPED_TRACE(name);
+    recorder.clear();
+    const std::string path = item.path().string();
+    if (openView(host, path, ImageEntry(name), 0)) {
+      ++opened;
+      ASSERT_EQ(viewTable().count, 1);
+      const ViewWindow& view = viewTable().views[0];
+      EXPECT_NE(view.levels[0].colour, nullptr);
+      EXPECT_GT(view.levelCount, 0);
+      // Textures tesk's own reader does not take name their format.
+      if (view.texture) {
+        EXPECT_NE(view.statusText.find("%, "), std::string::npos) << view.statusText;
+      }
+      DestroyWindow(view.window);
+      EXPECT_TRUE(recorder.messages().empty());
+    } else {
+      ++refused;
+      ASSERT_EQ(recorder.messages().size(), 2u);
+      EXPECT_NE(recorder.messages()[0].text.find("is not supported"), std::string::npos)
+          << recorder.messages()[0].text;
+    }
+    ASSERT_EQ(viewTable().count, 0);
+  }
+  EXPECT_GE(opened, 60);
+  EXPECT_LE(refused, 5);
+}
+
+// Each kind through the real save dialog writes the frame shown: level 0
+// (BMP, TGA with alpha) or every level (BMP with MIP).
+TEST_F(ViewWindowTest, SavingATextureOfAnyVersionWritesTheFrameShown) {
+  const std::vector<uint8_t> bytes = framesTexture();
+  addTextures({{"anim.vtf", bytes}});
+  HWND window = open("anim.vtf");
+  ASSERT_NE(window, nullptr);
+  command(window, IDM_VIEW_NEXT_FRAME);
+  command(window, IDM_VIEW_NEXT_FRAME);
+
+  test::TempDir expected;
+  const TextureImage shown(bytes, {0, 2, 0, 0});
+  const VtfRgbaImage& frame2 = shown.image();
+  std::vector<uint8_t> rgb, alpha;
+  for (size_t i = 0; i < frame2.rgba.size(); i += 4) {
+    rgb.insert(rgb.end(), &frame2.rgba[i], &frame2.rgba[i] + 3);
+    alpha.push_back(frame2.rgba[i + 3]);
+  }
+  ASSERT_TRUE(writeBmp(expected.path("level0.bmp"), 128, 64, rgb.data()));
+  ASSERT_TRUE(writeTga(expected.path("level0.tga"), 128, 64, rgb.data(), alpha.data()));
+  VtfTextureFile file{bytes, *parseVtfTexture(bytes.data(), bytes.size())};
+  MipAtlas atlas;
+  ASSERT_TRUE(decodeShownAtlas(file, {2, 4}, atlas));
+  ASSERT_TRUE(writeBmp(expected.path("mips.bmp"), atlas.stride, atlas.rows * 2, atlas.pixels.data()));
+
+  struct Case {
+    int id;
+    const char* written;
+    const char* expected;
+  };
+  const Case cases[] = {{IDM_VIEW_SAVE_BMP, "anim.bmp", "level0.bmp"},
+                        {IDM_VIEW_SAVE_BMP_MIP, "anim.bmp", "mips.bmp"},
+                        {IDM_VIEW_SAVE_TGA, "anim.tga", "level0.tga"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    DeleteFileA(dir.path("anim.bmp").c_str());
+    Script script;
+    script.steps = {{" save image ", [&](HWND dialog) { test::answer(dialog, IDOK); }}};
+    test::runScript(script, [&] { return SendMessageA(window, WM_COMMAND, c.id, 0); });
+    ASSERT_TRUE(test::fileExists(dir.path(c.written)));
+    EXPECT_EQ(test::readFile(dir.path(c.written)), test::readFile(expected.path(c.expected)));
+    EXPECT_EQ(currentDirectory(), theApp().workDir);
+  }
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
+// Textures the reader of every version refuses by name open no view: today's
+// message followed by the reason, then "can't find image".
+TEST_F(ViewWindowTest, RefusedVersionsAndFormatsSayWhy) {
+  test::VtfRecipe compressed;
+  compressed.minor = 6;
+  test::VtfRecipe palette;
+  palette.minor = 4;
+  palette.format = static_cast<uint32_t>(VtfPixelFormat::P8);
+  struct Case {
+    const char* name;
+    test::VtfRecipe recipe;
+    const char* reason;
+  };
+  const Case cases[] = {{"v76.vtf", compressed, "VTF 7.6 (compressed) is not supported"},
+                        {"p8.vtf", palette, "image format P8 is not supported"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::writeFile(dir.path(c.name), test::buildVtf(c.recipe).bytes);
+    recorder.clear();
+    EXPECT_EQ(openView(host, dir.path(c.name), ImageEntry(c.name), 0), 0);
+    ASSERT_EQ(recorder.messages().size(), 2u);
+    EXPECT_EQ(recorder.messages()[0].text, std::string("error in VTF file header\n") + c.reason);
+    EXPECT_EQ(recorder.messages()[0].caption, " tesk ");
+    EXPECT_EQ(recorder.messages()[1].text, "can't find image\nin folder!");
+    EXPECT_EQ(viewTable().count, 0);
+  }
 }
 
 // The file removed or spoiled while its view is open: the view keeps showing

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
+#include "codec/vtf_texture.h"
 #include "platform/platform.h"
 #include "viewer/view_levels.h"
 
@@ -82,6 +84,76 @@ int buildViewBitmaps(ViewWindow& view, const MipAtlas& atlas) {
   }
   view.levelCount = static_cast<int>(places.size());
   view.currentLevel = 0;
+  return 1;
+}
+
+int buildTextureView(ViewWindow& view) {
+  deleteViewBitmaps(view);
+  if (!view.texture) return 0;
+  const VtfTexture& texture = view.texture->texture;
+  const int count = static_cast<int>(std::min<uint32_t>(texture.mipCount, kMaxViewLevels));
+  for (int f = 0; f < count; ++f) {
+    view.levels[f].width = static_cast<int32_t>(vtfMipSide(texture.width, static_cast<uint32_t>(f)));
+    view.levels[f].height = static_cast<int32_t>(vtfMipSide(texture.height, static_cast<uint32_t>(f)));
+  }
+  view.levelCount = count;
+  ViewImageChoice first;
+  first.frames = texture.frames;
+  first.faces = texture.faces;
+  first.slices = texture.depth;
+  if (count > 0 && showTextureImage(view, 0, first)) return 1;
+  deleteViewBitmaps(view);
+  return 0;
+}
+
+int showTextureImage(ViewWindow& view, int level, const ViewImageChoice& choice) {
+  if (!view.texture || level < 0 || level >= view.levelCount) return 0;
+  const VtfTextureFile& file = *view.texture;
+  const LevelPlace place{0, 0, view.levels[level].width, view.levels[level].height};
+  const size_t pixels = static_cast<size_t>(place.width) * static_cast<size_t>(place.height);
+  // The decoded image becomes the colour rows in place; the alpha values are
+  // kept aside for the alpha bitmap.
+  std::vector<uint8_t> work, alpha;
+  try {
+    work.resize(pixels * 4);
+    if (view.hasAlpha) alpha.resize(pixels);
+  } catch (const std::bad_alloc&) {
+    outOfMemory();
+    return 0;
+  }
+  const VtfImageIndex index{static_cast<uint32_t>(level), choice.frame, choice.face, choice.slice};
+  std::string why;
+  if (!decodeVtfImageInto(file.texture, file.bytes.data(), file.bytes.size(), index, work.data(), &why)) {
+    showMessage(nullptr, why, kCaptionFailure, kMsgOk | kIconWarning);
+    return 0;
+  }
+  for (size_t i = 0; i < pixels; ++i) {
+    uint8_t* p = &work[i * 4];
+    if (!alpha.empty()) alpha[i] = p[3];
+    std::swap(p[0], p[2]);
+    p[3] = 0;
+  }
+  HBITMAP colour = makeBitmap(place, work);
+  HBITMAP alphaBitmap = nullptr;
+  if (colour && !alpha.empty()) {
+    for (size_t i = 0; i < pixels; ++i) work[i * 4] = work[i * 4 + 1] = work[i * 4 + 2] = alpha[i];
+    alphaBitmap = makeBitmap(place, work);
+  }
+  if (!colour || (!alpha.empty() && !alphaBitmap)) {
+    if (colour) DeleteObject(colour);
+    outOfMemory();
+    return 0;
+  }
+  for (int f = 0; f < view.levelCount; ++f) {
+    ViewLevel& other = view.levels[f];
+    if (other.colour) DeleteObject(other.colour);
+    if (other.alpha) DeleteObject(other.alpha);
+    other.colour = other.alpha = nullptr;
+  }
+  view.levels[level].colour = colour;
+  view.levels[level].alpha = alphaBitmap;
+  view.currentLevel = level;
+  view.choice = choice;
   return 1;
 }
 

@@ -15,7 +15,9 @@ enum : int {
 // Asks for a file name (proposing the texture's name with ".bmp") with the
 // view window as owner and writes the kind chosen; kind 3 writes the chosen
 // name with ".tga". Cancelling writes nothing. The export shows its own
-// message when the texture can no longer be read. The current directory (the
+// message when the texture can no longer be read. A view of a texture of
+// any version saves the frame, face and slice it shows, from the bytes it
+// read when it opened. The current directory (the
 // working directory) is what it was before, whatever the dialog did.
 void saveViewImage(HWND window, int viewIndex, int kind);
 

@@ -1,17 +1,27 @@
 // The view windows: the table of open views, opening a view from the file
-// list's request, the view's menu commands, zoom, wheel stepping and closing.
+// list's request, the view's menu commands, zoom, wheel stepping, frame,
+// face and slice stepping and closing.
 // What belongs to the main window (the file list's marks, the About box, the
 // help page) is asked of the view's owner with a message.
 #include "viewer/win32/view_window.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "codec/vtf_file.h"
+#include "codec/vtf_pixel_formats.h"
 #include "codec/vtf_read.h"
+#include "codec/vtf_texture.h"
 #include "keyvalues/kv_tree.h"
+#include "platform/byte_order.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
@@ -56,6 +66,51 @@ void resizeClient(HWND window, int width, int height) {
   }
 }
 
+// Reads the texture at `path` as tesk's own reader does; a texture it
+// refuses for its layout goes to the reader of every version, whose layout
+// and the file's bytes come back in `texture`. A texture neither takes is
+// refused with today's message, followed by the reader's reason when the
+// layout was what it refused. False after the message.
+bool readViewTexture(const std::string& path, MipAtlas& atlas, std::shared_ptr<VtfTextureFile>& texture) {
+  VtfError found;
+  found.kind = VtfError::File;
+  std::optional<std::vector<uint8_t>> bytes = readWholeFile(path, kVtfTextureMaxFileSize, &found.file);
+  if (!bytes) {
+    showVtfError(found);
+    return false;
+  }
+  // Today's reader keeps deciding the textures it covers, from the same bytes.
+  if (bytes->size() <= kVtfMaxFileSize && loadVTFMemory(bytes->data(), bytes->size(), atlas, &found) == 0) return true;
+  if (bytes->size() > kVtfMaxFileSize) found.kind = VtfError::Header;
+  if (found.kind != VtfError::Header) {
+    showVtfError(found);
+    return false;
+  }
+  std::string why;
+  std::optional<VtfTexture> layout = parseVtfTexture(bytes->data(), bytes->size(), &why);
+  if (!layout) {
+    showMessage(nullptr, std::string(vtfErrorMessage(found)) + "\n" + why, kCaptionFailure, kMsgOk | kIconWarning);
+    return false;
+  }
+  auto file = std::make_shared<VtfTextureFile>();
+  file->bytes = std::move(*bytes);
+  file->texture = std::move(*layout);
+  texture = std::move(file);
+  return true;
+}
+
+// Enables the frame, face and slice steps the view's texture has more than
+// one of, and grays the others.
+void enableSteps(HWND window, const ViewWindow& view) {
+  const ViewImageChoice& choice = view.choice;
+  const std::pair<UINT, uint32_t> steps[] = {
+      {IDM_VIEW_NEXT_FRAME, choice.frames}, {IDM_VIEW_PREVIOUS_FRAME, choice.frames},
+      {IDM_VIEW_NEXT_FACE, choice.faces},   {IDM_VIEW_PREVIOUS_FACE, choice.faces},
+      {IDM_VIEW_NEXT_SLICE, choice.slices}, {IDM_VIEW_PREVIOUS_SLICE, choice.slices}};
+  for (const auto& [id, count] : steps)
+    EnableMenuItem(GetMenu(window), id, MF_BYCOMMAND | (count > 1 ? MF_ENABLED : MF_GRAYED));
+}
+
 // Opening the view the request names: a refusal returns -1, which destroys
 // the window before CreateWindowEx returns. The record is filled aside and
 // counted last, so a message box shown meanwhile never sees half a view.
@@ -76,18 +131,28 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
   view.path = viewRequest.path;
 
   MipAtlas atlas;
-  if (loadVTF(view.path, atlas) != 0) return refuse(viewRequest, kNotFound);
-  for (int i = 0; i < 16; ++i) view.header[i] = atlas.header[i];
-  view.hasAlpha = atlas.alpha;
+  std::shared_ptr<VtfTextureFile> texture;
+  if (!readViewTexture(view.path, atlas, texture)) return refuse(viewRequest, kNotFound);
+  if (texture) {
+    // The first 64 bytes hold the flags word at the same place in every version.
+    for (size_t i = 0; i < 16 && 4 * i + 4 <= texture->bytes.size(); ++i)
+      view.header[i] = readLE32(texture->bytes.data() + 4 * i);
+    view.hasAlpha = texture->texture.hasAlpha ? 1 : 0;
+    view.texture = std::move(texture);
+  } else {
+    for (int i = 0; i < 16; ++i) view.header[i] = atlas.header[i];
+    view.hasAlpha = atlas.alpha;
+  }
   if (!view.hasAlpha) {
     EnableMenuItem(GetMenu(window), IDM_VIEW_SHOW_ALPHA, MF_BYCOMMAND | MF_GRAYED);
     EnableMenuItem(GetMenu(window), IDM_VIEW_TRANSPARENT, MF_BYCOMMAND | MF_GRAYED);
   }
-  if (!buildViewBitmaps(view, atlas)) {
-    viewRequest.refused = true;  // it said " no more mem"
+  if (!(view.texture ? buildTextureView(view) : buildViewBitmaps(view, atlas))) {
+    viewRequest.refused = true;  // it said why (" no more mem")
     return -1;
   }
   atlas = MipAtlas{};
+  enableSteps(window, view);
 
   InitCommonControls();
   view.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr,
@@ -135,11 +200,16 @@ bool onCommand(HWND window, int id) {
     if (owner) SendMessageA(owner, kViewHelpMessage, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(window));
     return true;
   }
-  const bool known =
-      (id >= IDM_VIEW_FIT && id <= IDM_VIEW_TRANSPARENT) || (id >= IDM_VIEW_ZOOM_FIRST && id <= IDM_VIEW_ZOOM_LAST);
+  const bool known = (id >= IDM_VIEW_FIT && id <= IDM_VIEW_TRANSPARENT) ||
+                     (id >= IDM_VIEW_STEP_FIRST && id <= IDM_VIEW_STEP_LAST) ||
+                     (id >= IDM_VIEW_ZOOM_FIRST && id <= IDM_VIEW_ZOOM_LAST);
   if (!known) return false;
   const int index = findView(window);
   if (index < 0) return true;
+  if (id >= IDM_VIEW_STEP_FIRST && id <= IDM_VIEW_STEP_LAST) {
+    stepView(index, id);
+    return true;
+  }
   ViewWindow& view = viewTable().views[index];
   switch (id) {
     case IDM_VIEW_FIT:
@@ -168,6 +238,12 @@ bool onCommand(HWND window, int id) {
       flags.height = view.levels[0].height;
       flags.levelCount = view.levelCount;
       flags.flags = view.header[kVtfFlagsWord];
+      if (view.texture) {
+        const VtfTexture& texture = view.texture->texture;
+        const char* format = vtfPixelFormatName(texture.format);
+        flags.versionAndFormat = "VTF " + std::to_string(texture.versionMajor) + "." +
+                                 std::to_string(texture.versionMinor) + ", " + (format ? format : "?");
+      }
       runVtfFlagsDialog(window, view.instance, flags);
       break;
     }
@@ -192,12 +268,30 @@ bool onCommand(HWND window, int id) {
   return true;
 }
 
+// The step a key gives, as the menu items name them: PgDn and PgUp for
+// frames, F and Shift+F for faces, Ctrl+PgDn and Ctrl+PgUp for slices; 0
+// for other keys.
+int stepKeyCommand(UINT key, bool shift, bool control) {
+  if (key == VK_NEXT) return control ? IDM_VIEW_NEXT_SLICE : IDM_VIEW_NEXT_FRAME;
+  if (key == VK_PRIOR) return control ? IDM_VIEW_PREVIOUS_SLICE : IDM_VIEW_PREVIOUS_FRAME;
+  if (key == 'F' && !control) return shift ? IDM_VIEW_PREVIOUS_FACE : IDM_VIEW_NEXT_FACE;
+  return 0;
+}
+
 void onWheel(HWND window, int delta) {
   const int index = findView(window);
   if (index < 0) return;
   ViewWindow& view = viewTable().views[index];
   const int next = wheelLevel(view.currentLevel, view.levelCount, delta);
   if (next == view.currentLevel) return;
+  if (view.texture) {
+    // A volume's smaller levels hold fewer slices.
+    ViewImageChoice choice = view.choice;
+    choice.slices = vtfMipSide(view.texture->texture.depth, static_cast<uint32_t>(next));
+    choice.slice = std::min(choice.slice, choice.slices - 1);
+    if (!showTextureImage(view, next, choice)) return;
+    enableSteps(window, view);
+  }
   view.currentLevel = next;
   repaint(window);
   updateViewStatus(index);
@@ -314,12 +408,43 @@ void setZoom(int viewIndex, int percent) {
   if (index >= 0) updateViewStatus(index);
 }
 
+void stepView(int viewIndex, int command) {
+  if (viewIndex < 0 || viewIndex >= viewTable().count) return;
+  ViewWindow& view = viewTable().views[viewIndex];
+  if (!view.texture) return;
+  ViewImageChoice choice = view.choice;
+  const int delta = (command - IDM_VIEW_STEP_FIRST) % 2 == 0 ? 1 : -1;
+  switch (command) {
+    case IDM_VIEW_NEXT_FRAME:
+    case IDM_VIEW_PREVIOUS_FRAME:
+      choice.frame = stepWrapped(choice.frame, choice.frames, delta);
+      break;
+    case IDM_VIEW_NEXT_FACE:
+    case IDM_VIEW_PREVIOUS_FACE:
+      choice.face = stepWrapped(choice.face, choice.faces, delta);
+      break;
+    case IDM_VIEW_NEXT_SLICE:
+    case IDM_VIEW_PREVIOUS_SLICE:
+      choice.slice = stepWrapped(choice.slice, choice.slices, delta);
+      break;
+    default:
+      return;
+  }
+  if (choice == view.choice) return;
+  const HWND window = view.window;
+  if (!showTextureImage(view, view.currentLevel, choice)) return;
+  repaint(window);
+  updateViewStatus(viewIndex);
+}
+
 void updateViewStatus(int viewIndex) {
   if (viewIndex < 0 || viewIndex >= viewTable().count) return;
   ViewWindow& view = viewTable().views[viewIndex];
   const ViewLevel& level = view.levels[view.currentLevel];
+  std::string detail;
+  if (view.texture) detail = viewImageDetail(vtfPixelFormatName(view.texture->texture.format), view.choice);
   view.statusText = viewStatusText(view.showImage != 0, view.levels[0].width, view.levels[0].height, view.levelCount,
-                                   view.currentLevel, level.width, level.height, view.zoom);
+                                   view.currentLevel, level.width, level.height, view.zoom, detail);
   SendMessageA(view.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(view.statusText.c_str()));
 }
 
@@ -350,6 +475,14 @@ LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_MOUSEWHEEL:
       onWheel(window, GET_WHEEL_DELTA_WPARAM(wParam));
       return 0;
+    case WM_KEYDOWN: {
+      const int command =
+          stepKeyCommand(static_cast<UINT>(wParam), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);
+      if (!command) break;
+      const int index = findView(window);
+      if (index >= 0) stepView(index, command);
+      return 0;
+    }
     case WM_CLOSE:
       closeViewWindow(window);
       return 0;

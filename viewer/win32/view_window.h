@@ -7,8 +7,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "codec/vtf_texture.h"
 #include "filelist/file_list_model.h"
 #include "viewer/view_levels.h"
 
@@ -43,6 +45,11 @@ struct ViewLevel {
   int32_t height = 0;
 };
 
+// A view of a texture tesk's own reader does not take (another version,
+// format, frame count or chain) is shown by the reader of every version. It
+// keeps the file's bytes and decodes only the image shown, as the level,
+// frame, face or slice changes: its levels have sizes, but only the current
+// one has bitmaps.
 struct ViewWindow {
   HWND window = nullptr;
   HWND statusBar = nullptr;
@@ -61,6 +68,10 @@ struct ViewWindow {
   std::string statusText;
   std::string path;  // workDir, "\", file name
   int zoom = 100;
+  // Null for today's textures, shown from their MipAtlas. Shared so a save
+  // keeps it while its dialog runs, whatever views close meanwhile.
+  std::shared_ptr<const VtfTextureFile> texture;
+  ViewImageChoice choice;  // the frame, face and slice shown
 };
 
 // The open views, in the order they were opened: the first `count` records.
@@ -99,6 +110,11 @@ void removeView(HWND window);
 // Checks the zoom's Size item, stores it and resizes the window so its
 // client area holds level 0 at that zoom above the status bar.
 void setZoom(int viewIndex, int percent);
+
+// Shows the next (delta > 0) or previous frame, face or slice (the
+// IDM_VIEW_*_FRAME/FACE/SLICE ids' kind), wrapping around. Nothing for a
+// texture with one of that kind.
+void stepView(int viewIndex, int command);
 
 // Writes the view's status text into its status bar.
 void updateViewStatus(int viewIndex);

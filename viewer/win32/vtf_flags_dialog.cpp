@@ -19,6 +19,7 @@ void fill(HWND dialog, const VtfFlagsDialogData& data) {
   SetDlgItemTextA(dialog, IDC_VTF_SIZE, text);
   std::snprintf(text, sizeof text, "MIPs: %d", data.levelCount);
   SetDlgItemTextA(dialog, IDC_VTF_MIPS, text);
+  SetDlgItemTextA(dialog, IDC_VTF_FORMAT, data.versionAndFormat.c_str());
   const uint32_t flags = data.flags;
   for (int i = 0; i < kShownFlagBits; ++i)
     CheckDlgButton(dialog, IDC_VTF_FLAG_FIRST + i, (flags >> i) & 1 ? BST_CHECKED : BST_UNCHECKED);

@@ -1,5 +1,6 @@
-// The VTF flags dialog (1305): a view's texture name, size, mip count and
-// the 25 named bits of its header's flags word as check boxes.
+// The VTF flags dialog (1305): a view's texture name, size, mip count, the
+// 25 named bits of its header's flags word as check boxes, and the version
+// and format of textures of other versions and formats.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +20,9 @@ struct VtfFlagsDialogData {
   int32_t height = 0;
   int levelCount = 0;
   uint32_t flags = 0;  // the header's flags word when the view opened
+  // "VTF 7.5, BGRA8888" for a texture of another version or format than
+  // tesk writes; empty (the line stays blank) for the others.
+  std::string versionAndFormat;
 };
 
 // Runs the dialog modally over the view window `owner`. Returns 1 for
