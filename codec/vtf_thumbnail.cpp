@@ -22,9 +22,9 @@ std::optional<VtfRgbaImage> vtfThumbnail(const uint8_t* data, size_t bytes, uint
   if (longer <= size) return decodeVtfImage(*texture, data, bytes, VtfImageIndex{mip, 0, 0, 0}, why);
 
   // No stored level is small enough: area-average the smallest one down,
-  // colour and alpha alike, keeping the aspect. Only the pixels the average
-  // takes are decoded, each from its own block (or its own bytes), so a
-  // large single-level texture costs about as much as a small one.
+  // colour and alpha alike, keeping the aspect. Only the strips of rows
+  // (of blocks, for the block formats) that the average samples are
+  // decoded, a few kept at a time, so the picture never exists whole.
   const auto range = vtfImageRange(*texture, VtfImageIndex{mip, 0, 0, 0});
   if (!range || range->size != vtfSurfaceBytes(texture->format, width, height) ||
       !vtfPixelFormatDecodable(texture->format)) {
@@ -32,22 +32,26 @@ std::optional<VtfRgbaImage> vtfThumbnail(const uint8_t* data, size_t bytes, uint
     return std::nullopt;
   }
   const uint8_t* level = data + range->offset;
-  const uint64_t unit = vtfSurfaceBytes(texture->format, 1, 1);
-  const bool blocks = vtfSurfaceBytes(texture->format, 4, 4) == unit;  // 4x4 blocks
-  const uint64_t blocksAcross = (uint64_t{width} + 3) / 4;
-  uint64_t cachedBlock = UINT64_MAX;
-  uint8_t block[16 * 4];
-  const auto fetch = [&](uint64_t x, uint64_t y, uint8_t rgba[4]) {
-    if (blocks) {
-      const uint64_t index = (y / 4) * blocksAcross + x / 4;
-      if (index != cachedBlock) {
-        decodeVtfSurface(texture->format, texture->flags, level + index * unit, 4, 4, block);
-        cachedBlock = index;
-      }
-      std::copy_n(block + ((y % 4) * 4 + x % 4) * 4, 4, rgba);
-    } else {
-      decodeVtfSurface(texture->format, texture->flags, level + (y * width + x) * unit, 1, 1, rgba);
-    }
+  const bool blocks = vtfSurfaceBytes(texture->format, 4, 4) == vtfSurfaceBytes(texture->format, 1, 1);
+  const uint32_t stripRows = blocks ? 4 : 1;
+  const uint64_t stripBytes = vtfSurfaceBytes(texture->format, width, stripRows);
+  struct Strip {
+    uint64_t index = UINT64_MAX;
+    std::vector<uint8_t> rgba;
+  };
+  std::vector<Strip> strips;  // as many as one thumbnail row samples
+  size_t nextStrip = 0;
+  const auto row = [&](uint64_t y) -> const uint8_t* {
+    const uint64_t index = y / stripRows;
+    for (const Strip& strip : strips)
+      if (strip.index == index) return strip.rgba.data() + (y % stripRows) * width * 4;
+    Strip& strip = strips[nextStrip];
+    nextStrip = (nextStrip + 1) % strips.size();
+    const uint32_t rows = std::min<uint32_t>(stripRows, height - static_cast<uint32_t>(index * stripRows));
+    strip.index = index;
+    strip.rgba.resize(size_t{width} * stripRows * 4);
+    decodeVtfSurface(texture->format, texture->flags, level + index * stripBytes, width, rows, strip.rgba.data());
+    return strip.rgba.data() + (y % stripRows) * width * 4;
   };
   const auto tw = static_cast<int64_t>(std::max<uint64_t>(1, uint64_t{width} * size / longer));
   const auto th = static_cast<int64_t>(std::max<uint64_t>(1, uint64_t{height} * size / longer));
@@ -60,20 +64,24 @@ std::optional<VtfRgbaImage> vtfThumbnail(const uint8_t* data, size_t bytes, uint
   out.height = static_cast<uint32_t>(th);
   out.hasAlpha = texture->hasAlpha;
   out.rgba.resize(static_cast<size_t>(tw * th * 4));
+  strips.resize(static_cast<size_t>(down));
+  std::vector<const uint8_t*> sampled(static_cast<size_t>(down));
   uint8_t* pixel = out.rgba.data();
-  for (int64_t i = 0; i < th; ++i)
+  for (int64_t i = 0; i < th; ++i) {
+    for (int64_t y = 0; y < down; ++y)
+      sampled[static_cast<size_t>(y)] = row(static_cast<uint64_t>(rows[static_cast<size_t>(i * down + y)]));
     for (int64_t j = 0; j < tw; ++j, pixel += 4) {
-      uint64_t sums[4] = {0, 0, 0, 0};
-      for (int64_t y = 0; y < down; ++y)
+      uint32_t sums[4] = {0, 0, 0, 0};
+      const int64_t* columnAt = columns.data() + j * across;
+      for (const uint8_t* source : sampled)
         for (int64_t x = 0; x < across; ++x) {
-          uint8_t rgba[4];
-          fetch(static_cast<uint64_t>(columns[static_cast<size_t>(j * across + x)]),
-                static_cast<uint64_t>(rows[static_cast<size_t>(i * down + y)]), rgba);
-          for (int c = 0; c < 4; ++c) sums[c] += rgba[c];
+          const uint8_t* p = source + columnAt[x] * 4;
+          for (int c = 0; c < 4; ++c) sums[c] += p[c];
         }
       // Cut toward zero, as the resampler does.
       for (int c = 0; c < 4; ++c) pixel[c] = static_cast<uint8_t>(sums[c] / samples);
     }
+  }
   return out;
 }
 
