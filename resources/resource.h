@@ -21,6 +21,12 @@
 #define IDM_AUTO_MATERIAL 1150
 #define IDM_TEMPLATE 1151
 #define IDM_WARNINGS 1152
+// Options: the texture choices, kept in tesk.cfg
+#define IDM_HIGH_QUALITY 1160
+#define IDM_NORMAL_DXT1 1161
+#define IDM_NORMAL_DXT5 1162
+#define IDM_NORMAL_UNCOMPRESSED 1163
+#define IDM_NORMAL_FROM_BRIGHTNESS 1164
 // Help (the view window's menu carries the same two)
 #define IDM_ABOUT 1200
 #define IDM_INTRODUCTION 1201

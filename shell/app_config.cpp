@@ -31,6 +31,34 @@ void unlinkAddedWorkDirs(KvNode& root) {
   }
 }
 
+// The texture choices as tesk.cfg spells them.
+const char* normalFormatName(TextureFormat format) {
+  return format == TextureFormat::DXT5 ? "dxt5" : format == TextureFormat::BGR888 ? "bgr888" : "dxt1";
+}
+
+// Sets the first entry named `key` to `value`, or adds one at the end of the
+// root block when there is none and the value is not the default.
+void writeOption(KvNode& root, const char* key, const std::string& value, const char* defaultValue) {
+  std::unique_ptr<KvNode>* link = &root.children;
+  for (; *link; link = &(*link)->next) {
+    KvNode& node = **link;
+    if (node.state == -1 || !equalNoCase(node.key, key)) continue;
+    if (!node.value || *node.value != value) {
+      node.value = value;
+      node.children.reset();
+      node.isBlock = false;
+      node.numberSet = 0;
+    }
+    return;
+  }
+  if (value == defaultValue) return;
+  auto node = std::make_unique<KvNode>();
+  node->key = key;
+  node->value = value;
+  node->state = 1;
+  *link = std::move(node);
+}
+
 std::unique_ptr<KvNode> newWorkDirNode(const std::string& path) {
   auto node = std::make_unique<KvNode>();
   node->key = kWorkingDirectory;
@@ -50,6 +78,9 @@ void applyConfig(AppConfig& app) {
   app.recentPaths = RecentPaths{};
   app.gameDirs.clear();
   app.stockDirs.clear();
+  app.highQuality = false;
+  app.normalFormat = TextureFormat::DXT1;
+  app.normalFromBrightness = true;
   if (!app.configTree.root) return;
 
   RecentPaths& recent = app.recentPaths;
@@ -74,9 +105,26 @@ void applyConfig(AppConfig& app) {
       app.gameDirs.push_back(*node->value);
     } else if (equalNoCase(node->key, "stockdirectory") && node->value) {
       app.stockDirs.push_back(*node->value);
+    } else if (equalNoCase(node->key, "quality") && node->value) {
+      app.highQuality = equalNoCase(*node->value, "high");
+    } else if (equalNoCase(node->key, "normalformat") && node->value) {
+      app.normalFormat = equalNoCase(*node->value, "dxt5")     ? TextureFormat::DXT5
+                         : equalNoCase(*node->value, "bgr888") ? TextureFormat::BGR888
+                                                               : TextureFormat::DXT1;
+    } else if (equalNoCase(node->key, "normalsource") && node->value) {
+      app.normalFromBrightness = !equalNoCase(*node->value, "normal");
     }
   }
   if (recent.recentCount > 0) app.workDir = recent.entries[0].path;
+}
+
+ConvertOptions conversionOptions(const AppConfig& app, int threads) {
+  ConvertOptions options;
+  options.quality = app.highQuality ? EncoderQuality::High : EncoderQuality::Fast;
+  options.normalFormat = app.normalFormat;
+  options.normalSource = app.normalFromBrightness ? NormalSource::Height : NormalSource::Normal;
+  options.threads = threads;
+  return options;
 }
 
 std::vector<std::string> packGameDirs(const AppConfig& app) {
@@ -107,6 +155,9 @@ bool loadConfig(AppConfig& app) {
 bool saveConfig(AppConfig& app) {
   if (!app.configTree.root) return false;
   KvNode& root = *app.configTree.root;
+  writeOption(root, "quality", app.highQuality ? "high" : "fast", "fast");
+  writeOption(root, "normalformat", normalFormatName(app.normalFormat), "dxt1");
+  writeOption(root, "normalsource", app.normalFromBrightness ? "height" : "normal", "height");
   RecentPaths& recent = app.recentPaths;
   unlinkAddedWorkDirs(root);
   for (RecentPath& entry : recent.entries) entry.node = nullptr;

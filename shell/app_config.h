@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/convert.h"
 #include "keyvalues/kv_tree.h"
 #include "shell/recent_paths.h"
 
@@ -26,7 +27,17 @@ struct AppConfig {
   // files), every entry with a string value, in file order.
   std::vector<std::string> gameDirs;
   std::vector<std::string> stockDirs;
+  // The texture choices of the Options menu: "quality" ("fast" or "high"),
+  // "normalformat" ("dxt1", "dxt5" or "bgr888") and "normalsource"
+  // ("height": normal maps from brightness, or "normal": the image is one).
+  // Unknown values and missing entries mean the defaults, today's textures.
+  bool highQuality = false;
+  TextureFormat normalFormat = TextureFormat::DXT1;
+  bool normalFromBrightness = true;
 };
+
+// The conversion choices of the configuration, for `threads` cores.
+ConvertOptions conversionOptions(const AppConfig& app, int threads = 1);
 
 // programDir joined with "tesk.cfg".
 std::string configPath(const std::string& programDir);
@@ -49,7 +60,9 @@ std::vector<std::string> packGameDirs(const AppConfig& app);
 // "Can't process configuration\nfile tesk.cfg" and returns false.
 bool loadConfig(AppConfig& app);
 
-// Writes recentPaths into configTree's "WorkingDirectory" nodes (reusing the
+// Writes the texture choices into their entries (changing an entry the file
+// has; adding one only for a choice that is not the default), then
+// recentPaths into configTree's "WorkingDirectory" nodes (reusing the
 // file's nodes in order, removing the rest, adding the entries left over) and
 // rewrites tesk.cfg, every other byte unchanged. False when the file can't be
 // written; it is then left as it was. May be called more than once.

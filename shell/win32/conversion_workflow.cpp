@@ -2,8 +2,10 @@
 // the scale question and dialog for sides that are not powers of two.
 #include "shell/win32/conversion_workflow.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 
 #include "codec/convert.h"
 #include "platform/platform.h"
@@ -18,8 +20,10 @@ namespace {
 int convertWithWaitCursor(const std::string& imagePath, const std::string& textureName, int32_t& width,
                           int32_t& height, int allowScale) {
   const CursorToken previous = showWaitCursor();
-  const int result =
-      convertBmp(imagePath, theApp().workDir, width, height, allowScale, isNormalMapName(textureName) ? 1 : 0);
+  // One image at a time here, so it may have every core.
+  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int result = convertBmp(imagePath, theApp().workDir, width, height, allowScale,
+                                isNormalMapName(textureName) ? 1 : 0, conversionOptions(theApp(), threads));
   restoreCursor(previous);
   return result;
 }

@@ -91,6 +91,18 @@ MaterialDialogData materialDialogData() {
   return data;
 }
 
+// The Options menu's checks from the texture choices.
+void checkTextureChoices(HWND window) {
+  const AppConfig& app = theApp();
+  HMENU menu = GetMenu(window);
+  const auto check = [menu](UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); };
+  check(IDM_HIGH_QUALITY, app.highQuality);
+  check(IDM_NORMAL_DXT1, app.normalFormat == TextureFormat::DXT1);
+  check(IDM_NORMAL_DXT5, app.normalFormat == TextureFormat::DXT5);
+  check(IDM_NORMAL_UNCOMPRESSED, app.normalFormat == TextureFormat::BGR888);
+  check(IDM_NORMAL_FROM_BRIGHTNESS, app.normalFromBrightness);
+}
+
 void insertRecentItems(HWND window) {
   const RecentPaths& recent = theApp().recentPaths;
   HMENU file = fileMenu(window);
@@ -126,6 +138,7 @@ LRESULT onCreate(HWND window, const CREATESTRUCTA& create) {
   refreshFileListView(window);
   relayout(window);
   insertRecentItems(window);
+  checkTextureChoices(window);
   return 0;
 }
 
@@ -295,6 +308,22 @@ void onCommand(HWND window, int id) {
     case IDM_PACK_LIST:
       makePackList(window);
       return;
+    case IDM_HIGH_QUALITY:
+      theApp().highQuality = !theApp().highQuality;
+      checkTextureChoices(window);
+      return;
+    case IDM_NORMAL_DXT1:
+    case IDM_NORMAL_DXT5:
+    case IDM_NORMAL_UNCOMPRESSED:
+      theApp().normalFormat = id == IDM_NORMAL_DXT5           ? TextureFormat::DXT5
+                              : id == IDM_NORMAL_UNCOMPRESSED ? TextureFormat::BGR888
+                                                              : TextureFormat::DXT1;
+      checkTextureChoices(window);
+      return;
+    case IDM_NORMAL_FROM_BRIGHTNESS:
+      theApp().normalFromBrightness = !theApp().normalFromBrightness;
+      checkTextureChoices(window);
+      return;
     case IDM_VIEW_IMAGE:
     case IDM_VIEW_MATERIAL: {
       HMENU menu = GetMenu(window);
@@ -457,7 +486,8 @@ void onDropFiles(HWND window, HDROP drop) {
     }
     if (!ask(window, "Add Alpha Channel to\n%s?", entry.fileName)) return;
     // The file name is relative to the working directory, the current one.
-    addAlphaVTF(entry.fileName, entry.width, entry.height, alpha->data());
+    addAlphaVTF(entry.fileName, entry.width, entry.height, alpha->data(),
+                theApp().highQuality ? EncoderQuality::High : EncoderQuality::Fast);
     return;
   }
 

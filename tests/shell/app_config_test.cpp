@@ -225,6 +225,39 @@ TEST_F(AppConfigFile, PackFoldersAreReadAndKeptOrComeFromTheWorkingDirectory) {
   }
 }
 
+TEST_F(AppConfigFile, TextureChoicesAreReadAndWrittenOnlyWhenTheyDiffer) {
+  // Untouched defaults leave the file as it was.
+  const std::string plain = crlf("\"tesk\"\n{\n\t\"rootdirectory\" \"materials\"\n}\n");
+  load(plain);
+  EXPECT_FALSE(app.highQuality);
+  EXPECT_EQ(app.normalFormat, TextureFormat::DXT1);
+  EXPECT_TRUE(app.normalFromBrightness);
+  EXPECT_EQ(saved(), plain);
+  // Choices made add their entries; loading them back gives the choices.
+  app.highQuality = true;
+  app.normalFormat = TextureFormat::BGR888;
+  app.normalFromBrightness = false;
+  const std::string chosen = saved();
+  EXPECT_NE(chosen.find("\"quality\" \"high\""), std::string::npos) << chosen;
+  EXPECT_NE(chosen.find("\"normalformat\" \"bgr888\""), std::string::npos) << chosen;
+  EXPECT_NE(chosen.find("\"normalsource\" \"normal\""), std::string::npos) << chosen;
+  load(chosen);
+  EXPECT_TRUE(app.highQuality);
+  EXPECT_EQ(app.normalFormat, TextureFormat::BGR888);
+  EXPECT_FALSE(app.normalFromBrightness);
+  const ConvertOptions options = conversionOptions(app, 2);
+  EXPECT_EQ(options.quality, EncoderQuality::High);
+  EXPECT_EQ(options.normalFormat, TextureFormat::BGR888);
+  EXPECT_EQ(options.normalSource, NormalSource::Normal);
+  EXPECT_EQ(options.threads, 2);
+  // An entry the file has is changed in place, in any case, even back to the default.
+  load(crlf("\"tesk\"\n{\n\t\"Quality\" \"HIGH\"\n\t\"normalformat\" \"dxt5\"\n}\n"));
+  EXPECT_TRUE(app.highQuality);
+  EXPECT_EQ(app.normalFormat, TextureFormat::DXT5);
+  app.highQuality = false;
+  EXPECT_EQ(saved(), crlf("\"tesk\"\n{\n\t\"Quality\" \"fast\"\n\t\"normalformat\" \"dxt5\"\n}\n"));
+}
+
 TEST_F(AppConfigFile, UnreadableConfigurationIsReported) {
   test::MessageRecorder recorder;
   app.programDir = dir.dir().string();

@@ -44,7 +44,11 @@ TEST(MainMenu, ResourceHasTheItemsIdsAndGrayedStates) {
         {nullptr, 0, false},
         {"&Auto Material", 1150, true},
         {"&Popup Material", 1150, true},
-        {"&Warnings", 1152, true}}},
+        {"&Warnings", 1152, true},
+        {nullptr, 0, false},
+        {"&High Quality Compression", 1160, false},
+        {"&Normal Maps", static_cast<UINT>(-1), false},
+        {"Normal Maps from &Brightness", 1164, false}}},
       {"&Help", {{"&Introduction", 1201, false}, {"&About", 1200, false}}},
   };
   // The class names its menu in lower case; resource names ignore case.
