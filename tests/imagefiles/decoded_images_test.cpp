@@ -125,6 +125,14 @@ TEST(DecodedImages, AlphaIsKeptOnlyWhereTheFileHasIt) {
   ASSERT_EQ(png.ok, 1) << png.why;
   EXPECT_EQ(png.image.alpha, opaque);
 
+  // A truecolour PNG with tRNS: its one transparent colour (the first
+  // pixel's) is alpha 0, everything else 255.
+  const Read keyed = readBytes(fixture("rgb_trns.png"));
+  ASSERT_EQ(keyed.ok, 1) << keyed.why;
+  ASSERT_TRUE(keyed.image.hasAlpha());
+  EXPECT_EQ(keyed.image.alpha[0], 0);
+  EXPECT_EQ(std::count(keyed.image.alpha.begin(), keyed.image.alpha.end(), 255), 63);
+
   // Grey PNG: grey in all three colours, no alpha.
   const Read grey = readBytes(fixture("grey.png"));
   ASSERT_EQ(grey.ok, 1) << grey.why;
