@@ -11,7 +11,10 @@
 
 // Only the kinds tesk takes: no HDR, Softimage PIC or PNM, no stdio (the
 // bytes are read by tesk), and nothing of stb visible outside this file.
+// PSD files have a reader of their own (psd.h): stb's takes the white out of
+// half-transparent pixels with float-to-byte casts that overflow.
 #define STBI_NO_STDIO
+#define STBI_NO_PSD
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
 #define STBI_NO_PIC
@@ -110,7 +113,7 @@ bool tooLarge(int64_t width, int64_t height) {
   return width > kDecodedMaxSide || height > kDecodedMaxSide || width * height > kDecodedMaxPixels;
 }
 
-// The picture's size as the header of a PNG, GIF, PSD, BMP or JPEG file
+// The picture's size as the header of a PNG, GIF, BMP or JPEG file
 // gives it. The decoder refuses a size past its own limits without saying
 // which size that was, and for a JPEG only after its tables are read.
 bool declaredSize(const uint8_t* d, size_t n, int64_t& width, int64_t& height) {
@@ -122,11 +125,6 @@ bool declaredSize(const uint8_t* d, size_t n, int64_t& width, int64_t& height) {
   if (n >= 10 && std::memcmp(d, "GIF8", 4) == 0) {
     width = le16(d + 6);
     height = le16(d + 8);
-    return true;
-  }
-  if (n >= 22 && std::memcmp(d, "8BPS", 4) == 0) {
-    height = be32(d + 14);
-    width = be32(d + 18);
     return true;
   }
   if (n >= 26 && d[0] == 'B' && d[1] == 'M') {

@@ -1,5 +1,5 @@
 // The decoder for the image kinds tesk has no reader of its own for (PNG,
-// JPEG, GIF, PSD, and the TGA and BMP forms its own readers refuse): stb's
+// JPEG, GIF, and the TGA and BMP forms its own readers refuse): stb's
 // decoders, compiled into both builds, over a file's bytes in memory.
 #pragma once
 
@@ -36,7 +36,7 @@ enum class DecodeResult {
 
 // Decodes the file's bytes into `image` (colour plane, and the alpha plane
 // whenever the decoded picture has an alpha channel: a grey-and-alpha or RGBA
-// file, a PNG with tRNS, every GIF and PSD). 16-bit channels are rounded to
+// file, a PNG with tRNS, every GIF). 16-bit channels are rounded to
 // eight bits as (v * 255 + 32767) / 65535. The size is read from the header
 // and checked against the limits before any pixel is decoded. On failure the
 // image is untouched and `detail`, when given, receives the decoder's reason for Failed;

@@ -1,6 +1,7 @@
 // readImage: picks the reader for a source image by its bytes. tesk's own
-// BMP and TGA readers keep every file they take; the decoder takes PNG,
-// JPEG, GIF and PSD files and the BMP and TGA forms those readers refuse.
+// BMP and TGA readers keep every file they take, RLE BMP and PSD files have
+// readers of their own, and the decoder takes PNG, JPEG and GIF files and
+// the BMP and TGA forms the own readers refuse.
 #include "imagefiles/read_image.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "imagefiles/bmp.h"
 #include "imagefiles/bmp_rle.h"
 #include "imagefiles/image_decoder.h"
+#include "imagefiles/psd.h"
 #include "imagefiles/read_reasons.h"
 #include "imagefiles/tga.h"
 #include "platform/byte_order.h"
@@ -29,7 +31,7 @@ enum class AlphaRule {
   Bmp,        // bit fields with an alpha mask; in a 32-bit BI_RGB file, fourth bytes not all alike
   Tga,        // alpha bits in the descriptor, or 32-bit pixels whose fourth bytes are not all 0
   Gif,        // the transparent colour, when the first frame uses it
-  Photoshop,  // a fourth channel in the file
+  Photoshop,  // read by tesk's own PSD reader (psd.h), not the decoder
 };
 
 struct Signature {
@@ -85,7 +87,7 @@ bool keepsAlpha(AlphaRule rule, const std::vector<uint8_t>& bytes, const RgbImag
     case AlphaRule::Gif:
       return anyBut(255);
     case AlphaRule::Photoshop:
-      return bytes.size() >= 14 && ((bytes[12] << 8) | bytes[13]) >= 4;
+      return false;
   }
   return true;
 }
@@ -168,6 +170,7 @@ int readImageBytes(std::vector<uint8_t> bytes, const std::string& name, RgbImage
     }
     rgb = readBmpBytes(std::move(bytes), name, width, height, nullptr, nullptr, why);
   } else if (const Signature* signature = signatureOf(bytes)) {
+    if (signature->alpha == AlphaRule::Photoshop) return readPsd(bytes.data(), bytes.size(), image, why) ? 1 : 0;
     if (signature->decoded) return decode(bytes, signature->kind, signature->alpha, "", image, why);
     setReason(why, std::string(signature->kind) + " is not supported (" + kKindsRead + ")");
     return 0;

@@ -14,9 +14,9 @@ namespace tesk {
 // with "BM" is a BMP whatever its name; PNG, JPEG, GIF and Photoshop files by
 // their signatures; any other file named "*.bmp" (lower case) is refused as a
 // broken BMP, and everything else that can start a TGA is one. tesk's own
-// BMP and TGA readers read every file they take, RLE BMPs have a reader of
-// their own, and the decoder (image_decoder.h) reads the PNG, JPEG, GIF and
-// PSD files and the BMP and TGA forms the own readers refuse. The file is
+// BMP and TGA readers read every file they take, RLE BMP and PSD files have
+// readers of their own, and the decoder (image_decoder.h) reads the PNG,
+// JPEG and GIF files and the BMP and TGA forms the own readers refuse. The file is
 // read once, at most the larger of the readers' limits. On failure `why`,
 // when given, receives the cause in a few words for a message: why the file
 // can't be read, the kind of image it is when tesk doesn't read that kind

@@ -42,6 +42,7 @@ TEST(ConvertImages, TheSamePixelsGiveTheSameTextureFromEveryKind) {
       {"rgb.png", "photo.png", false},          {"rgb16.png", "deep.png", false},
       {"rgb_pal.png", "palette.png", false},    {"rgb.tga", "plain.tga", false},
       {"rgb_rle.tga", "packed.tga", false},     {"rgb.psd", "layered.psd", false},
+      {"rgb_rle.psd", "packed.psd", false},     {"rgba_rle.psd", "packed.psd", true},
       {"rgb_rle8.bmp", "packed.bmp", false},    {"rgb.gif", "anim.gif", false},
       {"rgba.png", "photo.png", true},          {"rgba16.png", "deep.png", true},
       {"rgba_trns.png", "palette.png", true},   {"rgba.psd", "layered.psd", true},

@@ -87,12 +87,15 @@ TEST(DecodedImages, EveryKindOfTheSamePixelsReadsAsTheOwnReadersRead) {
       {"32-bit TGA, 0 alpha bits, fourth bytes all 0", unusedAlpha, false},
       {"32-bit TGA, 0 alpha bits", noAlphaBits, true},
       {"rgb.psd", fixture("rgb.psd"), false},
+      {"rgb16.psd (16 bits a channel)", fixture("rgb16.psd"), false},
+      {"rgb_rle.psd (PackBits)", fixture("rgb_rle.psd"), false},
       {"rgb_rle8.bmp", fixture("rgb_rle8.bmp"), false},
       {"rgb.gif (no transparent colour)", fixture("rgb.gif"), false},
       {"rgba.png", fixture("rgba.png"), true},
       {"rgba16.png (16 bits a channel)", fixture("rgba16.png"), true},
       {"rgba_trns.png (palette with tRNS)", fixture("rgba_trns.png"), true},
       {"rgba.psd", fixture("rgba.psd"), true},
+      {"rgba_rle.psd (PackBits)", fixture("rgba_rle.psd"), true},
       {"rgba_v5.bmp (alpha bit field)", fixture("rgba_v5.bmp"), true},
       {"rgba_rle.tga", fixture("rgba_rle.tga"), true},
   };
@@ -241,6 +244,50 @@ TEST(DecodedImages, BrokenForeignAndOversizedFilesAreRefusedWithTheirKind) {
       EXPECT_EQ(r.why.rfind("broken PNG image (", 0), 0u) << r.why;
     else
       EXPECT_EQ(r.why, c.why);
+  }
+}
+
+// ---- PSD ----
+
+// A 2x1 RGBA Photoshop file of raw planes (red, green, blue, alpha), the
+// three sections between header and pixels empty.
+Bytes psd(const Bytes& planes, uint16_t compression = 0, uint16_t mode = 3, uint16_t version = 1) {
+  Bytes b = {'8', 'B', 'P', 'S', 0, static_cast<uint8_t>(version), 0, 0, 0, 0, 0, 0, 0, 4};
+  b.resize(26 + 12 + 2, 0);
+  put32be(b, 14, 1);  // height
+  put32be(b, 18, 2);  // width
+  b[23] = 8;
+  b[25] = static_cast<uint8_t>(mode);
+  b[39] = static_cast<uint8_t>(compression);
+  b.insert(b.end(), planes.begin(), planes.end());
+  return b;
+}
+
+TEST(Psd, TheWhiteIsTakenOutOfHalfTransparentPixelsAndBrokenFilesAreRefused) {
+  // Black at alpha 128 is stored blended onto white as 127; blue stays blue.
+  const Read r = readBytes(psd({127, 200, 127, 100, 255, 50, 128, 255}));
+  ASSERT_EQ(r.ok, 1) << r.why;
+  EXPECT_EQ(r.image.rgb, (Bytes{0, 0, 255, 200, 100, 50}));
+  EXPECT_EQ(r.image.alpha, (Bytes{128, 255}));
+
+  const struct {
+    const char* name;
+    Bytes file;
+    std::string why;
+  } cases[] = {
+      {"ZIP", psd({1, 2, 3, 4, 5, 6, 7, 8}, 2), "ZIP-compressed Photoshop image is not supported"},
+      {"greyscale", psd({1, 2, 3, 4, 5, 6, 7, 8}, 0, 1),
+       "Photoshop image in colour mode 1 is not supported (only RGB is read)"},
+      {"PSB", psd({1, 2, 3, 4, 5, 6, 7, 8}, 0, 3, 2), "large-document Photoshop image (PSB) is not supported"},
+      {"planes cut short", psd({1, 2, 3, 4, 5, 6, 7}), "the file ends early (cut-off Photoshop image)"},
+      // PackBits: a row table of four 2-byte lengths, then rows that stop early.
+      {"PackBits cut short", psd({0, 2, 0, 2, 0, 2, 0, 2, 1, 9}, 1), "the file ends early (cut-off Photoshop image)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read bad = readBytes(c.file);
+    EXPECT_EQ(bad.ok, 0);
+    EXPECT_EQ(bad.why, c.why);
   }
 }
 
