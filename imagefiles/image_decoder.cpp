@@ -159,6 +159,30 @@ bool declaredSize(const uint8_t* d, size_t n, int64_t& width, int64_t& height) {
   return false;
 }
 
+// Whether every Huffman table a JPEG can define holds at most 256 codes.
+// This decoder writes a table of more past its arrays. Which FF C4 marks a
+// table depends on how the decoder walks the scans, so every one of them is
+// checked as the decoder would read it: the segment's length, then tables
+// of a class-and-slot byte, 16 counts and the codes.
+bool jpegTablesFit(const uint8_t* d, size_t n) {
+  for (size_t at = 0; at + 4 <= n; ++at) {
+    if (d[at] != 0xFF || d[at + 1] != 0xC4) continue;
+    // The decoder reads a whole table header whenever the segment has a
+    // byte left, even past the segment's end.
+    const size_t end = std::min(n, at + 2 + be16(d + at + 2));
+    size_t table = at + 4;
+    while (table < end && table + 17 <= n) {
+      const uint8_t slot = d[table];
+      if ((slot >> 4) > 1 || (slot & 15) > 3) break;  // the decoder refuses the file here
+      size_t codes = 0;
+      for (int i = 1; i <= 16; ++i) codes += d[table + i];
+      if (codes > 256) return false;
+      table += 17 + codes;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int64_t& headerWidth, int64_t& headerHeight,
@@ -168,6 +192,10 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
     return DecodeResult::Failed;
   }
   headerWidth = headerHeight = 0;
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !jpegTablesFit(data, size)) {
+    if (detail) *detail = "a Huffman table of more than 256 codes";
+    return DecodeResult::Failed;
+  }
   int64_t declaredWidth = 0, declaredHeight = 0;
   if (declaredSize(data, size, declaredWidth, declaredHeight) && tooLarge(declaredWidth, declaredHeight)) {
     headerWidth = declaredWidth;

@@ -208,6 +208,10 @@ TEST(DecodedImages, BrokenForeignAndOversizedFilesAreRefusedWithTheirKind) {
   huffman[2] = 32;
   Bytes jpegBmp = fixture("rgb.bmp");
   jpegBmp[30] = 4;
+  // A Huffman table whose 16 counts add up to 17 * 16.
+  Bytes dhtOverflow = fixture("rgb.jpg");
+  const Bytes dht = {0xFF, 0xC4, 291 >> 8, 291 & 0xFF, 0x00, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17};
+  dhtOverflow.insert(dhtOverflow.begin() + 2, dht.begin(), dht.end());
   Bytes garbledPng = png;
   std::fill(garbledPng.begin() + 8, garbledPng.end(), 0x55);
   const struct {
@@ -221,6 +225,7 @@ TEST(DecodedImages, BrokenForeignAndOversizedFilesAreRefusedWithTheirKind) {
       {"cut PSD", head(fixture("rgb.psd"), 200), "the file ends early (cut-off Photoshop image)"},
       {"cut GIF", head(fixture("rgb.gif"), 200), "the file ends early (cut-off GIF image)"},
       {"garbled PNG", garbledPng, ""},
+      {"JPEG Huffman table of 272 codes", dhtOverflow, "broken JPEG image (a Huffman table of more than 256 codes)"},
       {"PNG 70000 wide", pngHeader(70000, 1), "PNG image of 70000x1 pixels" + tail},
       {"PNG of 144 Mi pixels", pngHeader(12288, 12288), "PNG image of 12288x12288 pixels" + tail},
       {"PNG past the decoder's own limits", pngHeader(1u << 30, 1u << 30), "PNG image of 1073741824x1073741824 pixels" + tail},
