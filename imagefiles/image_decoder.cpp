@@ -168,14 +168,14 @@ bool jpegTablesFit(const uint8_t* d, size_t n) {
   for (size_t at = 0; at + 4 <= n; ++at) {
     if (d[at] != 0xFF || d[at + 1] != 0xC4) continue;
     // The decoder reads a whole table header whenever the segment has a
-    // byte left, even past the segment's end.
+    // byte left, even past the segment's or the file's end (as zeros).
     const size_t end = std::min(n, at + 2 + be16(d + at + 2));
     size_t table = at + 4;
-    while (table < end && table + 17 <= n) {
+    while (table < end) {
       const uint8_t slot = d[table];
       if ((slot >> 4) > 1 || (slot & 15) > 3) break;  // the decoder refuses the file here
       size_t codes = 0;
-      for (int i = 1; i <= 16; ++i) codes += d[table + i];
+      for (size_t i = table + 1; i <= table + 16 && i < n; ++i) codes += d[i];
       if (codes > 256) return false;
       table += 17 + codes;
     }
