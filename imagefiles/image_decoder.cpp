@@ -183,6 +183,21 @@ bool jpegTablesFit(const uint8_t* d, size_t n) {
   return true;
 }
 
+// The fewest bytes a file of the kind must have to hold `pixels` pixels,
+// with room to spare over what the format can pack: a PNG's deflate stream
+// inflates at most 1032 times over and a 1-bit row packs 8 pixels a byte; a
+// GIF's 12-bit codes name strings of at most 4096 pixels; a JPEG needs a bit
+// for each 8x8 block's DC difference; an RLE TGA packet of 2 bytes covers
+// 128 grey pixels. A smaller file is cut off, and refusing it before the
+// decoder allocates the whole picture keeps a few bytes from taking
+// hundreds of megabytes.
+uint64_t fewestBytes(const uint8_t* d, size_t n, uint64_t pixels) {
+  if (n >= 8 && std::memcmp(d, "\x89PNG", 4) == 0) return pixels / (8 * 1032 * 2);
+  if (n >= 4 && std::memcmp(d, "GIF8", 4) == 0) return pixels / (4096 * 2);
+  if (n >= 2 && d[0] == 0xFF && d[1] == 0xD8) return pixels / (512 * 2);
+  return pixels / (64 * 2);
+}
+
 }  // namespace
 
 DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int64_t& headerWidth, int64_t& headerHeight,
@@ -226,6 +241,8 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
     return DecodeResult::TooLarge;
   }
 
+  if (size < fewestBytes(data, size, static_cast<uint64_t>(width) * static_cast<uint64_t>(height)))
+    return DecodeResult::EndsEarly;
   Source probe(data, size);
   const bool wide = stbi_is_16_bit_from_callbacks(&kCallbacks, &probe) != 0;
   Source source(data, size);

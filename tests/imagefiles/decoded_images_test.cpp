@@ -226,6 +226,10 @@ TEST(DecodedImages, BrokenForeignAndOversizedFilesAreRefusedWithTheirKind) {
       {"cut GIF", head(fixture("rgb.gif"), 200), "the file ends early (cut-off GIF image)"},
       {"garbled PNG", garbledPng, ""},
       {"JPEG Huffman table of 272 codes", dhtOverflow, "broken JPEG image (a Huffman table of more than 256 codes)"},
+      // 64 Mi pixels in a GIF of 14 bytes: cut off, refused before the decoder
+      // allocates its canvas (a quarter of a gigabyte and more).
+      {"GIF screen of 8192x8192", {'G', 'I', 'F', '8', '9', 'a', 0, 0x20, 0, 0x20, 0, 0, 0, ';'},
+       "the file ends early (cut-off GIF image)"},
       {"PNG 70000 wide", pngHeader(70000, 1), "PNG image of 70000x1 pixels" + tail},
       {"PNG of 144 Mi pixels", pngHeader(12288, 12288), "PNG image of 12288x12288 pixels" + tail},
       {"PNG past the decoder's own limits", pngHeader(1u << 30, 1u << 30), "PNG image of 1073741824x1073741824 pixels" + tail},
