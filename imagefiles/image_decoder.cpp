@@ -183,6 +183,20 @@ bool jpegTablesFit(const uint8_t* d, size_t n) {
   return true;
 }
 
+// Whether every chunk of a PNG up to its IEND lies inside the file. The
+// decoder makes room for an IDAT chunk's length before reading it, so a
+// length past the end would cost up to 2 GB for a few bytes.
+bool pngChunksFit(const uint8_t* d, size_t n) {
+  size_t at = 8;
+  while (n - at >= 8) {
+    const uint64_t length = be32(d + at);
+    if (length + 12 > n - at) return false;
+    if (std::memcmp(d + at + 4, "IEND", 4) == 0) return true;
+    at += static_cast<size_t>(length) + 12;
+  }
+  return true;
+}
+
 // The fewest bytes a file of the kind must have to hold `pixels` pixels,
 // with room to spare over what the format can pack: a PNG's deflate stream
 // inflates at most 1032 times over and a 1-bit row packs 8 pixels a byte; a
@@ -243,6 +257,7 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
 
   if (size < fewestBytes(data, size, static_cast<uint64_t>(width) * static_cast<uint64_t>(height)))
     return DecodeResult::EndsEarly;
+  if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && !pngChunksFit(data, size)) return DecodeResult::EndsEarly;
   Source probe(data, size);
   const bool wide = stbi_is_16_bit_from_callbacks(&kCallbacks, &probe) != 0;
   Source source(data, size);

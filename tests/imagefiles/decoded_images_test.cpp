@@ -212,6 +212,10 @@ TEST(DecodedImages, BrokenForeignAndOversizedFilesAreRefusedWithTheirKind) {
   Bytes dhtOverflow = fixture("rgb.jpg");
   const Bytes dht = {0xFF, 0xC4, 291 >> 8, 291 & 0xFF, 0x00, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17};
   dhtOverflow.insert(dhtOverflow.begin() + 2, dht.begin(), dht.end());
+  // An IDAT chunk whose length claims 2 GB of a file of a few hundred bytes.
+  Bytes longIdat = png;
+  const auto idat = std::search(longIdat.begin(), longIdat.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+  put32be(longIdat, static_cast<size_t>(idat - longIdat.begin()) - 4, 0x7FFFFFF0);
   Bytes garbledPng = png;
   std::fill(garbledPng.begin() + 8, garbledPng.end(), 0x55);
   const struct {
@@ -225,6 +229,7 @@ TEST(DecodedImages, BrokenForeignAndOversizedFilesAreRefusedWithTheirKind) {
       {"cut PSD", head(fixture("rgb.psd"), 200), "the file ends early (cut-off Photoshop image)"},
       {"cut GIF", head(fixture("rgb.gif"), 200), "the file ends early (cut-off GIF image)"},
       {"garbled PNG", garbledPng, ""},
+      {"PNG chunk past the end", longIdat, "the file ends early (cut-off PNG image)"},
       {"JPEG Huffman table of 272 codes", dhtOverflow, "broken JPEG image (a Huffman table of more than 256 codes)"},
       // 64 Mi pixels in a GIF of 14 bytes: cut off, refused before the decoder
       // allocates its canvas (a quarter of a gigabyte and more).
