@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 // Only the kinds tesk takes: no HDR, Softimage PIC or PNM, no stdio (the
 // bytes are read by tesk), and nothing of stb visible outside this file.
@@ -183,6 +184,29 @@ bool jpegTablesFit(const uint8_t* d, size_t n) {
   return true;
 }
 
+// A JPEG with tables of every slot defined before its own: four
+// quantization tables of ones and eight Huffman tables of one code each.
+// The decoder leaves the tables a file never defines as whatever its memory
+// held, and a scan that uses one reads past the table's arrays; the file's
+// own tables, coming later, replace these.
+std::vector<uint8_t> withDefaultTables(const uint8_t* d, size_t n) {
+  std::vector<uint8_t> out = {0xFF, 0xD8, 0xFF, 0xDB, 0x01, 0x06};  // 2 + 4 * 65 bytes of DQT
+  for (uint8_t slot = 0; slot < 4; ++slot) {
+    out.push_back(slot);
+    out.insert(out.end(), 64, 1);
+  }
+  const uint8_t dht[] = {0xFF, 0xC4, 0x00, 0x92};  // 2 + 8 * 18 bytes
+  out.insert(out.end(), std::begin(dht), std::end(dht));
+  for (uint8_t slot : {0x00, 0x01, 0x02, 0x03, 0x10, 0x11, 0x12, 0x13}) {
+    out.push_back(slot);
+    out.push_back(1);  // one code of one bit
+    out.insert(out.end(), 15, 0);
+    out.push_back(0);  // for symbol 0: no DC difference, or end of block
+  }
+  out.insert(out.end(), d + 2, d + n);
+  return out;
+}
+
 // Whether every chunk of a PNG up to its IEND lies inside the file. The
 // decoder makes room for an IDAT chunk's length before reading it, so a
 // length past the end would cost up to 2 GB for a few bytes.
@@ -258,6 +282,17 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
   if (size < fewestBytes(data, size, static_cast<uint64_t>(width) * static_cast<uint64_t>(height)))
     return DecodeResult::EndsEarly;
   if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && !pngChunksFit(data, size)) return DecodeResult::EndsEarly;
+  std::vector<uint8_t> jpeg;
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
+    try {
+      jpeg = withDefaultTables(data, size);
+    } catch (const std::bad_alloc&) {
+      if (detail) *detail = "not enough memory for the file";
+      return DecodeResult::Failed;
+    }
+    data = jpeg.data();
+    size = jpeg.size();
+  }
   Source probe(data, size);
   const bool wide = stbi_is_16_bit_from_callbacks(&kCallbacks, &probe) != 0;
   Source source(data, size);
