@@ -44,22 +44,23 @@ const CommandHelp kCommands[] = {
      "      standard error and a summary, unless -q is given. A failed texture\n"
      "      does not stop the others.\n"},
     {"convert", "", "convert IMAGE... [-o DIR] [--scale WxH | --scale nearest] [--normal] [-j N] [-q]",
-     "      Make one VTF texture per BMP or TGA image, named as the image with\n"
-     "      its extension replaced by .vtf (brick.bmp and brick both give\n"
-     "      brick.vtf), in DIR (default: the current folder; made when missing):\n"
-     "      DXT1, or DXT5 when the image has alpha, with every mip level. Sides\n"
-     "      must be powers of two from 4 to 2048; --scale WxH scales other images\n"
-     "      to WxH, --scale nearest to the nearest powers of two. --normal makes\n"
-     "      normal maps; so does a texture name ending in _normal.vtf. Images\n"
-     "      convert on N cores at once (default: all). An existing texture is\n"
-     "      replaced. A failed image does not stop the others. A summary line\n"
-     "      follows, unless -q is given.\n"},
+     "      Make one VTF texture per image (BMP, TGA, PNG, JPEG, GIF or PSD, told\n"
+     "      by its contents), named as the image with its extension replaced by\n"
+     "      .vtf (brick.jpeg and brick both give brick.vtf), in DIR (default:\n"
+     "      the current folder; made when missing): DXT1, or DXT5 when the\n"
+     "      image has alpha, with every mip level. Sides must be powers of two\n"
+     "      from 4 to 2048; --scale WxH scales other images to WxH, --scale\n"
+     "      nearest to the nearest powers of two. --normal makes normal maps; so\n"
+     "      does a texture name ending in _normal.vtf. Images convert on N cores\n"
+     "      at once (default: all). An existing texture is replaced. A failed\n"
+     "      image does not stop the others. A summary line follows, unless -q is\n"
+     "      given.\n"},
     {"alpha", "", "alpha TEXTURE.vtf IMAGE [-q]",
-     "      Give the texture an alpha channel from the image's brightness (the\n"
-     "      image is scaled to the texture's size when they differ). The texture\n"
-     "      becomes DXT5; its colour is kept. Only textures as tesk writes them\n"
-     "      (VTF 7.1, one frame, full mip chain) are changed. Says what it did\n"
-     "      in one line, unless -q is given.\n"},
+     "      Give the texture an alpha channel from the image's brightness (any\n"
+     "      kind convert reads, scaled to the texture's size when they differ).\n"
+     "      The texture becomes DXT5; its colour is kept. Only textures as tesk\n"
+     "      writes them (VTF 7.1, one frame, full mip chain) are changed. Says\n"
+     "      what it did in one line, unless -q is given.\n"},
     {"vmt", "check", "vmt check FILE...",
      "      Parse each VMT file; a file with a syntax error is reported with its\n"
      "      line and what was expected there.\n"},

@@ -1,6 +1,8 @@
 // Fuzz target for what convert reads: any bytes go to readImageBytes (the
 // core readImage runs on a file's bytes) under a BMP name and under a TGA
-// name, which pick the reader when the bytes don't. An image of a size a
+// name, which pick the reader when the bytes don't: tesk's own BMP, RLE BMP
+// and TGA readers and the decoder of every other kind (PNG, JPEG, GIF, PSD,
+// and the BMP and TGA forms the own readers refuse). An image of a size a
 // texture may have then goes through the whole conversion, whose texture
 // the VTF reader must take back.
 #include <cstddef>

@@ -177,6 +177,11 @@ std::optional<std::vector<uint8_t>> readBmpBytes(std::vector<uint8_t> bytes, con
   return bytes;
 }
 
+bool bmpReaderTakes(const uint8_t* data, size_t size, const std::string& name, std::string* why) {
+  BmpLayout h;
+  return checkBmp(data, size, name, h, why);
+}
+
 std::optional<std::vector<uint8_t>> readBmpMemory(const uint8_t* data, size_t size, const std::string& name,
                                                   int32_t& width, int32_t& height, std::vector<uint8_t>* palette,
                                                   std::vector<uint8_t>* indices, std::string* why) {

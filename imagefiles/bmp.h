@@ -2,6 +2,7 @@
 // or 124-byte information header are read; 24-bit files are written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ std::optional<std::vector<uint8_t>> readBmpMemory(const uint8_t* data, size_t si
                                                   int32_t& width, int32_t& height,
                                                   std::vector<uint8_t>* palette = nullptr,
                                                   std::vector<uint8_t>* indices = nullptr, std::string* why = nullptr);
+
+// Whether readBmpBytes takes the file's headers (the checks it makes before
+// reading a pixel); when it doesn't, `why` receives its reason.
+bool bmpReaderTakes(const uint8_t* data, size_t size, const std::string& name, std::string* why);
 
 // Writes the top-row-first RGB plane as a 24-bit bottom-up BMP file (through a
 // temporary file beside it). Returns false, leaving any existing file as it

@@ -1,4 +1,4 @@
-// readImage: the one entry point that reads a source image of either kind.
+// readImage: the one entry point that reads a source image of any kind.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +9,19 @@
 
 namespace tesk {
 
-// Reads a BMP or TGA file into `image` and returns 1, or returns 0 and leaves
-// `image` untouched. A file that starts with "BM" is read as a BMP whatever
-// its name; any other file named "*.bmp" (lower case) is refused as a broken
-// BMP, and everything else goes to the TGA reader. The file is read once, at
-// most the larger of the two readers' limits. On failure `why`, when given,
-// receives the cause in a few words for a message: why the file can't be
-// read, the kind of image it is when tesk doesn't read that kind ("PNG image
-// is not supported", "RLE-compressed TGA is not supported"), or what is
-// broken in it.
+// Reads a source image into `image` and returns 1, or returns 0 and leaves
+// `image` untouched. The kind is told by the file's bytes: a file that starts
+// with "BM" is a BMP whatever its name; PNG, JPEG, GIF and Photoshop files by
+// their signatures; any other file named "*.bmp" (lower case) is refused as a
+// broken BMP, and everything else that can start a TGA is one. tesk's own
+// BMP and TGA readers read every file they take, RLE BMP and PSD files have
+// readers of their own, and the decoder (image_decoder.h) reads the PNG,
+// JPEG and GIF files and the BMP and TGA forms the own readers refuse. The file is
+// read once, at most the larger of the readers' limits. On failure `why`,
+// when given, receives the cause in a few words for a message: why the file
+// can't be read, the kind of image it is when tesk doesn't read that kind
+// ("WebP image is not supported (...)"), or what is broken in it ("the file
+// ends early (cut-off PNG image)").
 int readImage(const std::string& path, RgbImage& image, std::string* why = nullptr);
 
 // The same over a whole file's bytes, which it takes over; `name` stands for

@@ -25,6 +25,16 @@ inline std::string fileIsEmpty() {
 // "RLE-compressed TGA is not supported"
 inline std::string notSupported(const std::string& kind) { return kind + " is not supported"; }
 
+// The kind a notSupported reason names ("RLE-compressed TGA"), or an empty
+// string for a reason of another sort: a reader refused the file for its
+// kind, not for damage, and the decoder may still take it.
+inline std::string unsupportedKind(const std::string& reason) {
+  static const std::string kTail = " is not supported";
+  if (reason.size() <= kTail.size() || reason.compare(reason.size() - kTail.size(), kTail.size(), kTail) != 0)
+    return {};
+  return reason.substr(0, reason.size() - kTail.size());
+}
+
 inline void setReason(std::string* why, std::string text) {
   if (why) *why = std::move(text);
 }

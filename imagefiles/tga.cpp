@@ -77,6 +77,12 @@ bool looksLikeTga(const uint8_t* data, size_t size) {
   return (size < 2 || data[1] <= 1) && (size < 3 || isTgaImageType(data[2]));
 }
 
+bool tgaReaderTakes(const uint8_t* data, size_t size, std::string* why) {
+  int32_t w = 0, h = 0;
+  size_t bytesPerPixel = 0;
+  return checkTgaHeader(data, size, w, h, bytesPerPixel, why);
+}
+
 std::optional<std::vector<uint8_t>> readTgaBytes(std::vector<uint8_t> bytes, int32_t& width, int32_t& height,
                                                  std::vector<uint8_t>& alpha, std::string* why) {
   int32_t w = 0, h = 0;

@@ -2,6 +2,7 @@
 // with 8 alpha bits. Every other TGA kind is refused.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ std::optional<std::vector<uint8_t>> readTgaBytes(std::vector<uint8_t> bytes, int
 // The same over bytes the caller keeps (a copy goes to readTgaBytes).
 std::optional<std::vector<uint8_t>> readTgaMemory(const uint8_t* data, size_t size, int32_t& width, int32_t& height,
                                                   std::vector<uint8_t>& alpha, std::string* why = nullptr);
+
+// Whether readTgaBytes takes the file's header (the checks it makes before
+// reading a pixel); when it doesn't, `why` receives its reason.
+bool tgaReaderTakes(const uint8_t* data, size_t size, std::string* why);
 
 // Whether the bytes can be the start of a TGA file at all: a colour map type
 // of 0 or 1 and an image type TGA defines. TGA has no signature; this tells a

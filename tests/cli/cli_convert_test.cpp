@@ -9,6 +9,7 @@
 #include "codec/vtf_format.h"
 #include "codec/vtf_read.h"
 #include "imagefiles/bmp.h"
+#include "imagefiles/png.h"
 #include "imagefiles/tga.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/test_support.h"
@@ -107,7 +108,7 @@ TEST(CliConvert, AFailedImageDoesNotStopTheOthers) {
   EXPECT_EQ(run.out, "converted 1 of 4 images, 3 failed\n");
   EXPECT_EQ(run.err,
             "tesk-cli: " + odd + ": size 300x200 is not a power of two from 4 to 2048 (use --scale WxH or --scale nearest)\n"
-            "tesk-cli: " + text + ": can't read image: not a BMP or TGA image\n"
+            "tesk-cli: " + text + ": can't read image: not an image of a kind tesk reads (tesk reads BMP, TGA, PNG, JPEG, GIF and PSD images)\n"
             "tesk-cli: " + twin + ": makes the same texture as " + good + "; not converted\n");
   EXPECT_EQ(test::namesIn(out.dir()), std::vector<std::string>{"good.vtf"});
 
@@ -162,21 +163,48 @@ TEST(CliConvert, TextureNamesReplaceTheExtensionAndQuietSaysNothing) {
   EXPECT_EQ(names, (std::vector<std::string>{"brick.vtf", "glass.vtf", "photo.vtf"}));
 }
 
+// Other kinds than BMP and TGA, told by their bytes whatever their names:
+// a PNG with alpha gives DXT5, and serves the alpha command too.
+TEST(CliConvert, ImagesOfEveryKindConvertAndGiveAlpha) {
+  test::TempDir in, out;
+  std::vector<uint8_t> rgb(16 * 16 * 3), alpha(16 * 16);
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(i);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(i * 3);
+    rgb[i * 3 + 2] = 40;
+    alpha[i] = static_cast<uint8_t>(255 - i);
+  }
+  const std::string photo = in.path("photo.png");
+  test::writeFile(photo, *encodePng(16, 16, rgb.data(), alpha.data()));
+  const std::string scan = in.path("scan.jpeg");  // a BMP under a JPEG's name
+  test::writeFile(scan, test::readFile(writeGradient(in, "scan.bmp", 16, 16)));
+  const CliRun run = runCli({"convert", photo, scan, "-o", out.dir().string(), "-j", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "converted 2 of 2 images\n");
+  EXPECT_EQ(parseVtfHeader(test::readFile(out.path("photo.vtf")).data()).imageFormat, kVtfFormatDXT5);
+  EXPECT_EQ(test::readFile(out.path("photo.vtf")), desktopBytes(photo, 0, 0, 0, 0));
+  EXPECT_EQ(test::readFile(out.path("scan.vtf")), desktopBytes(in.path("scan.bmp"), 0, 0, 0, 0));
+
+  const CliRun alphaRun = runCli({"alpha", out.path("scan.vtf"), photo, "-q"});
+  EXPECT_EQ(alphaRun.status, 0) << alphaRun.err;
+  EXPECT_EQ(parseVtfHeader(test::readFile(out.path("scan.vtf")).data()).imageFormat, kVtfFormatDXT5);
+}
+
 // Each image that can't be read says why on standard error; standard output
-// holds the summary alone (a refused bit depth leaves nothing there).
+// holds the summary alone (a cut-off file leaves nothing there).
 TEST(CliConvert, UnreadableImagesSayWhy) {
   test::TempDir in, out;
   std::vector<uint8_t> deep = test::readFile(writeGradient(in, "deep.bmp", 4, 4));
-  deep[28] = 32;  // the bit count
+  deep[28] = 32;  // the bit count: the 24-bit pixels end before 32-bit ones would
   test::writeFile(in.path("deep.bmp"), deep);
   test::writeFile(in.path("photo.png"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
   const CliRun run = runCli({"convert", in.path("deep.bmp"), in.path("photo.png"), in.path("missing.tga"), "-o",
                              out.dir().string(), "-j", "1"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "converted 0 of 3 images, 3 failed\n");
-  EXPECT_EQ(run.err, "tesk-cli: " + in.path("deep.bmp") + ": can't read image: 32-bit BMP is not supported\n"
+  EXPECT_EQ(run.err, "tesk-cli: " + in.path("deep.bmp") + ": can't read image: the file ends early (cut-off 32-bit BMP)\n"
                      "tesk-cli: " + in.path("photo.png") +
-                         ": can't read image: PNG image is not supported (only BMP and TGA images are read)\n"
+                         ": can't read image: the file ends early (cut-off PNG image)\n"
                      "tesk-cli: " + in.path("missing.tga") + ": can't read image: no such file\n");
 }
 

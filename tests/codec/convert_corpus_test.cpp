@@ -24,6 +24,12 @@ TEST(ConvertCorpus, RealImagesGiveTheSameBytesInEveryBuild) {
       {"images/wire__icon.tga", 0, 0, 1, "d8f3e1833a5ce724"},             // normal map with alpha
       {"images/sdk__diagonal.tga", 512, 64, 0, "50fda82c6c6fd14f"},       // 480x42 scaled, alpha scaled too
       {"images/sdk__diagonal.tga", 256, 32, 1, "fa115579cd9fdcfb"},       // normal map before scaling
+      // Files of the forms the own readers refuse, read by the decoder and the RLE BMP reader.
+      {"images/sdk__icon_momentum_rle.tga", 0, 0, 0, "527d74d759d50e51"},  // 32x32 RLE with alpha: DXT5
+      {"images/bee__grid0b_24_topleft.tga", 0, 0, 0, "a3c12768259759bb"},  // 128x128 top-left
+      {"images/mom__game-icon_v5.bmp", 0, 0, 0, "7aa78433f4ba329d"},  // 128x128 alpha bit field: DXT5
+      {"images/sdk__game-icon_32bit_hdr56.bmp", 64, 64, 0, "26a3ae34f975dc98"},  // 48x48 scaled, 56-byte header
+      {"images/sdk__eye_default_rle8.bmp", 512, 256, 0, "be6a3949c8ed85e6"},  // 500x250 RLE8 scaled
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.image) + (c.normal ? " as normal map" : ""));

@@ -682,19 +682,17 @@ TEST(ReadImage, FailuresLeaveTheImageUntouchedAndSayWhy) {
       {"missing.bmp", {}, "no such file"},
       {"folder.bmp", {}, "it is a folder, not a file"},
       {"empty.tga", {}, "the file is empty"},
-      {"b.bmp", patched(makeBmp(bmp24(2, 2, kPlane2x2)), 30, 1), "RLE-compressed BMP is not supported"},
-      {"b.tga", patched(tga24(2, 2, kPlane2x2), 2, 10), "RLE-compressed TGA is not supported"},
-      {"photo.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0},
-       "PNG image is not supported (only BMP and TGA images are read)"},
-      {"photo.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10},
-       "JPEG image is not supported (only BMP and TGA images are read)"},
-      {"anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0},
-       "GIF image is not supported (only BMP and TGA images are read)"},
+      {"b.bmp", patched(makeBmp(bmp24(2, 2, kPlane2x2)), 30, 1), "the BMP's RLE8 compression needs 8-bit pixels, not 24-bit"},
+      {"b.tga", patched(tga24(2, 2, kPlane2x2), 2, 10), "the file ends early (cut-off RLE-compressed TGA)"},
+      {"photo.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}, "the file ends early (cut-off PNG image)"},
+      {"photo.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10}, "the file ends early (cut-off JPEG image)"},
+      {"anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0}, "the file ends early (cut-off GIF image)"},
       // A PNG under a BMP's name is still told by its bytes.
-      {"photo.bmp", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0},
-       "PNG image is not supported (only BMP and TGA images are read)"},
-      {"wall.vtf", {'V', 'T', 'F', 0, 7, 0, 0, 0}, "VTF texture is not supported (only BMP and TGA images are read)"},
-      {"notes.tga", {'h', 'e', 'l', 'l', 'o'}, "not a BMP or TGA image"},
+      {"photo.bmp", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}, "the file ends early (cut-off PNG image)"},
+      {"wall.vtf", {'V', 'T', 'F', 0, 7, 0, 0, 0},
+       "VTF texture is not supported (tesk reads BMP, TGA, PNG, JPEG, GIF and PSD images)"},
+      {"notes.tga", {'h', 'e', 'l', 'l', 'o'},
+       "not an image of a kind tesk reads (tesk reads BMP, TGA, PNG, JPEG, GIF and PSD images)"},
       {"x.bmp", tga24(2, 2, kPlane2x2), "not a BMP file (it does not start with \"BM\")"},
   };
   for (const auto& c : cases) {
@@ -738,7 +736,7 @@ int readCorpusImage(const char* file, RgbImage& image, std::string* why = nullpt
   return readImage(path, image, why);
 }
 
-TEST(ImageCorpus, AcceptedRealFilesGiveTheirSize) {
+TEST(ImageCorpus, EveryRealFileReadsWithItsSizeAndAlpha) {
   TESK_REQUIRE_CORPUS();
   struct Case {
     const char* file;
@@ -760,6 +758,25 @@ TEST(ImageCorpus, AcceptedRealFilesGiveTheirSize) {
       {"pil__bmpsuite_pal8.bmp", 127, 64, false},
       {"pil__bmpsuite_rgb24pal.bmp", 127, 64, false},
       {"pil__bmpsuite_pal8v5.bmp", 127, 64, false},
+      // The forms tesk's own readers refuse, read by the RLE BMP reader and
+      // the decoder. A 32-bit TGA whose descriptor gives no alpha bits has
+      // alpha all the same (these hold real alpha there).
+      {"sdk__800corner1.tga", 8, 8, true},
+      {"bee__protrud_frames_p1_32nodesc.tga", 128, 16, true},
+      {"sdk__half-life-000.tga", 180, 100, false},
+      {"mom__test_topleft.tga", 128, 256, true},
+      {"bee__laser_pipe_glow_topleft.tga", 32, 128, true},
+      {"bee__grid0b_24_topleft.tga", 128, 128, false},
+      {"sdk__icon_momentum_rle.tga", 32, 32, true},
+      {"bee__out_DN_rle24.tga", 8, 8, false},
+      {"bee__quarter_barrier_rle32_topleft.tga", 256, 256, true},
+      {"bee__cube_holder_output_grey.tga", 128, 128, false},
+      {"sdk__eye_default_rle8.bmp", 500, 250, false},
+      {"sdk__game-icon_32bit_hdr56.bmp", 48, 48, true},
+      {"mom__game-icon_v5.bmp", 128, 128, true},
+      {"sdk__PythonPowered_4bit.bmp", 110, 44, false},
+      {"pil__bmpsuite_pal8topdown.bmp", 127, 64, false},
+      {"pil__bmpsuite_pal8-0.bmp", 127, 64, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -771,11 +788,18 @@ TEST(ImageCorpus, AcceptedRealFilesGiveTheirSize) {
     EXPECT_EQ(image.rgb.size(), static_cast<size_t>(c.width) * c.height * 3);
     EXPECT_EQ(image.alpha.size(), c.alpha ? static_cast<size_t>(c.width) * c.height : 0u);
   }
+  // Every image of the corpus is in the table.
+  for (const auto& entry : std::filesystem::directory_iterator(test::corpusPath("images"))) {
+    const std::string file = entry.path().filename().string();
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&file](const Case& c) { return file == c.file; }))
+        << file << " is not in the table";
+  }
 }
 
 // Files that were read from the wrong place before: an unused palette before
-// the pixels, and a V5 header before the palette. Each holds the picture of
-// its plain twin, so both must read alike.
+// the pixels, and a V5 header before the palette; and files the decoder
+// reads: rows stored top-down, and a pixel data size field of 0. Each holds
+// the picture of its plain twin, so both must read alike.
 TEST(ImageCorpus, FilesWithMovedPixelsReadLikeTheirPlainTwins) {
   TESK_REQUIRE_CORPUS();
   struct Case {
@@ -783,7 +807,9 @@ TEST(ImageCorpus, FilesWithMovedPixelsReadLikeTheirPlainTwins) {
     const char* twin;
   };
   for (const Case c : {Case{"pil__bmpsuite_rgb24pal.bmp", "pil__bmpsuite_rgb24.bmp"},
-                       Case{"pil__bmpsuite_pal8v5.bmp", "pil__bmpsuite_pal8.bmp"}}) {
+                       Case{"pil__bmpsuite_pal8v5.bmp", "pil__bmpsuite_pal8.bmp"},
+                       Case{"pil__bmpsuite_pal8topdown.bmp", "pil__bmpsuite_pal8.bmp"},
+                       Case{"pil__bmpsuite_pal8-0.bmp", "pil__bmpsuite_pal8.bmp"}}) {
     SCOPED_TRACE(c.file);
     RgbImage image, twin;
     ASSERT_EQ(readCorpusImage(c.file, image), 1);
@@ -791,40 +817,6 @@ TEST(ImageCorpus, FilesWithMovedPixelsReadLikeTheirPlainTwins) {
     EXPECT_EQ(image.width, twin.width);
     EXPECT_EQ(image.height, twin.height);
     EXPECT_TRUE(image.rgb == twin.rgb);
-  }
-}
-
-TEST(ImageCorpus, RefusedRealFilesSayWhy) {
-  TESK_REQUIRE_CORPUS();
-  struct Case {
-    const char* file;
-    const char* why;
-  };
-  const Case cases[] = {
-      {"sdk__800corner1.tga", "32-bit TGA with 0 alpha bits is not supported"},
-      {"bee__protrud_frames_p1_32nodesc.tga", "32-bit TGA with 0 alpha bits is not supported"},
-      {"sdk__half-life-000.tga", "TGA with a top-left origin is not supported"},
-      {"mom__test_topleft.tga", "TGA with a top-left origin is not supported"},
-      {"bee__laser_pipe_glow_topleft.tga", "TGA with a top-left origin is not supported"},
-      {"bee__grid0b_24_topleft.tga", "TGA with a top-left origin is not supported"},
-      {"sdk__icon_momentum_rle.tga", "RLE-compressed TGA is not supported"},
-      {"bee__out_DN_rle24.tga", "RLE-compressed TGA is not supported"},
-      {"bee__quarter_barrier_rle32_topleft.tga", "RLE-compressed TGA is not supported"},
-      {"bee__cube_holder_output_grey.tga", "greyscale TGA is not supported"},
-      {"sdk__eye_default_rle8.bmp", "RLE-compressed BMP is not supported"},
-      {"sdk__game-icon_32bit_hdr56.bmp", "32-bit BMP is not supported"},
-      {"mom__game-icon_v5.bmp", "32-bit BMP is not supported"},
-      {"sdk__PythonPowered_4bit.bmp", "4-bit BMP is not supported"},
-      {"pil__bmpsuite_pal8topdown.bmp", "top-down BMP (negative height) is not supported"},
-      {"pil__bmpsuite_pal8-0.bmp", "the BMP's pixel data size field is 0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    RgbImage image;
-    std::string why;
-    EXPECT_EQ(readCorpusImage(c.file, image, &why), 0);
-    EXPECT_EQ(why, c.why);
-    EXPECT_TRUE(image.rgb.empty());
   }
 }
 

@@ -1,0 +1,327 @@
+// stb's decoders over bytes in memory, read through callbacks so that a
+// decoder reaching for bytes past the end of the file is seen: stb itself
+// reads zeros there and would hand a cut-off file back as a whole picture.
+#include "imagefiles/image_decoder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+// Only the kinds tesk takes: no HDR, Softimage PIC or PNM, no stdio (the
+// bytes are read by tesk), and nothing of stb visible outside this file.
+// PSD files have a reader of their own (psd.h): stb's takes the white out of
+// half-transparent pixels with float-to-byte casts that overflow.
+#define STBI_NO_STDIO
+#define STBI_NO_PSD
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#define STBI_NO_PIC
+#define STBI_NO_PNM
+#define STBI_FAILURE_USERMSG
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace tesk {
+namespace {
+
+// The file's bytes as stb's callbacks read them.
+struct Source {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+  bool pastEnd = false;  // a read found no byte left: the file is cut off
+
+  Source(const uint8_t* d, size_t s) : data(d), size(s) {}
+};
+
+int readBytes(void* user, char* out, int wanted) {
+  Source& s = *static_cast<Source*>(user);
+  const size_t count = wanted > 0 ? std::min(s.size - s.pos, static_cast<size_t>(wanted)) : 0;
+  if (wanted > 0 && count == 0) s.pastEnd = true;
+  std::memcpy(out, s.data + s.pos, count);
+  s.pos += count;
+  return static_cast<int>(count);
+}
+
+// Skipping past the end reads nothing (a BMP's last row may lack its
+// padding), so it does not count as a cut-off file.
+void skipBytes(void* user, int n) {
+  Source& s = *static_cast<Source*>(user);
+  if (n < 0)
+    s.pos -= std::min(s.pos, static_cast<size_t>(-static_cast<int64_t>(n)));
+  else
+    s.pos += std::min(s.size - s.pos, static_cast<size_t>(n));
+}
+
+int atEnd(void* user) {
+  const Source& s = *static_cast<Source*>(user);
+  return s.pos >= s.size;
+}
+
+const stbi_io_callbacks kCallbacks = {readBytes, skipBytes, atEnd};
+
+DecodeResult fail(std::string* detail, const Source& source) {
+  if (source.pastEnd) return DecodeResult::EndsEarly;
+  if (detail) {
+    const char* reason = stbi_failure_reason();
+    *detail = reason ? reason : "unknown error";
+  }
+  return DecodeResult::Failed;
+}
+
+uint8_t eightBits(uint16_t v) { return static_cast<uint8_t>((uint32_t{v} * 255 + 32767) / 65535); }
+
+// The decoder's RGBA pixels into the image's planes.
+template <typename Channel, typename Narrow>
+bool splitPlanes(const Channel* rgba, size_t pixels, bool alpha, RgbImage& out, Narrow narrow) {
+  try {
+    out.rgb.resize(pixels * 3);
+    out.alpha.resize(alpha ? pixels : 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (size_t i = 0; i < pixels; ++i) {
+    out.rgb[i * 3] = narrow(rgba[i * 4]);
+    out.rgb[i * 3 + 1] = narrow(rgba[i * 4 + 1]);
+    out.rgb[i * 3 + 2] = narrow(rgba[i * 4 + 2]);
+    if (alpha) out.alpha[i] = narrow(rgba[i * 4 + 3]);
+  }
+  return true;
+}
+
+uint32_t be16(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
+uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
+uint32_t le16(const uint8_t* p) { return uint32_t{p[1]} << 8 | p[0]; }
+uint32_t le32(const uint8_t* p) { return le16(p + 2) << 16 | le16(p); }
+
+bool tooLarge(int64_t width, int64_t height) {
+  return width > kDecodedMaxSide || height > kDecodedMaxSide || width * height > kDecodedMaxPixels;
+}
+
+// The picture's size as the header of a PNG, GIF, BMP or JPEG file
+// gives it. The decoder refuses a size past its own limits without saying
+// which size that was, and for a JPEG only after its tables are read.
+bool declaredSize(const uint8_t* d, size_t n, int64_t& width, int64_t& height) {
+  if (n >= 24 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(d + 12, "IHDR", 4) == 0) {
+    width = be32(d + 16);
+    height = be32(d + 20);
+    return true;
+  }
+  if (n >= 10 && std::memcmp(d, "GIF8", 4) == 0) {
+    width = le16(d + 6);
+    height = le16(d + 8);
+    return true;
+  }
+  if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
+    const bool os2 = le32(d + 14) == 12;
+    width = os2 ? int64_t{le16(d + 18)} : int64_t{static_cast<int32_t>(le32(d + 18))};
+    height = os2 ? int64_t{le16(d + 20)} : int64_t{static_cast<int32_t>(le32(d + 22))};
+    if (height < 0) height = -height;
+    return true;
+  }
+  if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
+    // The markers up to the first frame header (SOF0 to SOF15 but for the
+    // table markers C4, C8 and CC), each with its length but the bare ones.
+    size_t at = 2;
+    while (at + 4 <= n && d[at] == 0xFF) {
+      const uint8_t marker = d[at + 1];
+      if (marker == 0xFF) {
+        ++at;
+      } else if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+        at += 2;
+      } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+        if (at + 9 > n) return false;
+        height = be16(d + at + 5);
+        width = be16(d + at + 7);
+        return true;
+      } else if (marker == 0xDA || marker == 0xD9) {
+        return false;
+      } else {
+        at += 2 + be16(d + at + 2);
+      }
+    }
+  }
+  return false;
+}
+
+// Whether every Huffman table a JPEG can define holds at most 256 codes.
+// This decoder writes a table of more past its arrays. Which FF C4 marks a
+// table depends on how the decoder walks the scans, so every one of them is
+// checked as the decoder would read it: the segment's length, then tables
+// of a class-and-slot byte, 16 counts and the codes.
+bool jpegTablesFit(const uint8_t* d, size_t n) {
+  for (size_t at = 0; at + 4 <= n; ++at) {
+    if (d[at] != 0xFF || d[at + 1] != 0xC4) continue;
+    // The decoder reads a whole table header whenever the segment has a
+    // byte left, even past the segment's or the file's end (as zeros).
+    const size_t end = std::min(n, at + 2 + be16(d + at + 2));
+    size_t table = at + 4;
+    while (table < end) {
+      const uint8_t slot = d[table];
+      if ((slot >> 4) > 1 || (slot & 15) > 3) break;  // the decoder refuses the file here
+      size_t codes = 0;
+      for (size_t i = table + 1; i <= table + 16 && i < n; ++i) codes += d[i];
+      if (codes > 256) return false;
+      table += 17 + codes;
+    }
+  }
+  return true;
+}
+
+// A JPEG with tables of every slot defined before its own: four
+// quantization tables of ones and eight Huffman tables of one code each.
+// The decoder leaves the tables a file never defines as whatever its memory
+// held, and a scan that uses one reads past the table's arrays; the file's
+// own tables, coming later, replace these.
+std::vector<uint8_t> withDefaultTables(const uint8_t* d, size_t n) {
+  std::vector<uint8_t> out = {0xFF, 0xD8, 0xFF, 0xDB, 0x01, 0x06};  // 2 + 4 * 65 bytes of DQT
+  for (uint8_t slot = 0; slot < 4; ++slot) {
+    out.push_back(slot);
+    out.insert(out.end(), 64, 1);
+  }
+  const uint8_t dht[] = {0xFF, 0xC4, 0x00, 0x92};  // 2 + 8 * 18 bytes
+  out.insert(out.end(), std::begin(dht), std::end(dht));
+  for (uint8_t slot : {0x00, 0x01, 0x02, 0x03, 0x10, 0x11, 0x12, 0x13}) {
+    out.push_back(slot);
+    out.push_back(1);  // one code of one bit
+    out.insert(out.end(), 15, 0);
+    out.push_back(0);  // for symbol 0: no DC difference, or end of block
+  }
+  out.insert(out.end(), d + 2, d + n);
+  return out;
+}
+
+// Whether every chunk of a PNG up to its IEND lies inside the file. The
+// decoder makes room for an IDAT chunk's length before reading it, so a
+// length past the end would cost up to 2 GB for a few bytes.
+bool pngChunksFit(const uint8_t* d, size_t n) {
+  size_t at = 8;
+  while (n - at >= 8) {
+    const uint64_t length = be32(d + at);
+    if (length + 12 > n - at) return false;
+    if (std::memcmp(d + at + 4, "IEND", 4) == 0) return true;
+    at += static_cast<size_t>(length) + 12;
+  }
+  return true;
+}
+
+// The fewest bytes a file of the kind must have to hold `pixels` pixels,
+// with room to spare over what the format can pack: a PNG's deflate stream
+// inflates at most 1032 times over and a 1-bit row packs 8 pixels a byte; a
+// GIF's 12-bit codes name strings of at most 4096 pixels; a JPEG needs a bit
+// for each 8x8 block's DC difference; an RLE TGA packet of 2 bytes covers
+// 128 grey pixels. A smaller file is cut off, and refusing it before the
+// decoder allocates the whole picture keeps a few bytes from taking
+// hundreds of megabytes.
+uint64_t fewestBytes(const uint8_t* d, size_t n, uint64_t pixels) {
+  if (n >= 8 && std::memcmp(d, "\x89PNG", 4) == 0) return pixels / (8 * 1032 * 2);
+  if (n >= 4 && std::memcmp(d, "GIF8", 4) == 0) return pixels / (4096 * 2);
+  if (n >= 2 && d[0] == 0xFF && d[1] == 0xD8) return pixels / (512 * 2);
+  return pixels / (64 * 2);
+}
+
+}  // namespace
+
+DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int64_t& headerWidth, int64_t& headerHeight,
+                         std::string* detail) {
+  if (size > static_cast<size_t>(INT_MAX)) {
+    if (detail) *detail = "the file is too large for the decoder";
+    return DecodeResult::Failed;
+  }
+  headerWidth = headerHeight = 0;
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !jpegTablesFit(data, size)) {
+    if (detail) *detail = "a Huffman table of more than 256 codes";
+    return DecodeResult::Failed;
+  }
+  int64_t declaredWidth = 0, declaredHeight = 0;
+  if (declaredSize(data, size, declaredWidth, declaredHeight) && tooLarge(declaredWidth, declaredHeight)) {
+    headerWidth = declaredWidth;
+    headerHeight = declaredHeight;
+    return DecodeResult::TooLarge;
+  }
+  Source header(data, size);
+  int width = 0, height = 0, channels = 0;
+  if (!stbi_info_from_callbacks(&kCallbacks, &header, &width, &height, &channels)) {
+    // The decoder's own size limits lie past tesk's, so a header it calls
+    // too large is one tesk refuses too; only its size is not known then.
+    const char* reason = stbi_failure_reason();
+    if (!header.pastEnd && reason &&
+        (std::strcmp(reason, "Very large image (corrupt?)") == 0 || std::strcmp(reason, "Image too large to decode") == 0))
+      return DecodeResult::TooLarge;
+    return fail(detail, header);
+  }
+  if (header.pastEnd) return DecodeResult::EndsEarly;
+  // The header of a BMP stored top-down gives its height as stored, below 0.
+  if (height < 0 && height != INT_MIN) height = -height;
+  if (width <= 0 || height <= 0) {
+    if (detail) *detail = "the picture's size is " + std::to_string(width) + "x" + std::to_string(height);
+    return DecodeResult::Failed;
+  }
+  if (tooLarge(width, height)) {
+    headerWidth = width;
+    headerHeight = height;
+    return DecodeResult::TooLarge;
+  }
+
+  if (size < fewestBytes(data, size, static_cast<uint64_t>(width) * static_cast<uint64_t>(height)))
+    return DecodeResult::EndsEarly;
+  if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && !pngChunksFit(data, size)) return DecodeResult::EndsEarly;
+  std::vector<uint8_t> jpeg;
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
+    try {
+      jpeg = withDefaultTables(data, size);
+    } catch (const std::bad_alloc&) {
+      if (detail) *detail = "not enough memory for the file";
+      return DecodeResult::Failed;
+    }
+    data = jpeg.data();
+    size = jpeg.size();
+  }
+  Source probe(data, size);
+  const bool wide = stbi_is_16_bit_from_callbacks(&kCallbacks, &probe) != 0;
+  Source source(data, size);
+  int w = 0, h = 0;
+  void* pixels = wide ? static_cast<void*>(stbi_load_16_from_callbacks(&kCallbacks, &source, &w, &h, &channels, 4))
+                      : static_cast<void*>(stbi_load_from_callbacks(&kCallbacks, &source, &w, &h, &channels, 4));
+  if (!pixels) return fail(detail, source);
+  // Whatever the decoder made of a cut-off file, the picture is not whole.
+  if (source.pastEnd || w != width || h != height) {
+    stbi_image_free(pixels);
+    if (source.pastEnd) return DecodeResult::EndsEarly;
+    if (detail) *detail = "the header's size and the decoded picture's differ";
+    return DecodeResult::Failed;
+  }
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  const bool alpha = channels == 2 || channels == 4;
+  RgbImage decoded;
+  decoded.width = w;
+  decoded.height = h;
+  const bool split =
+      wide ? splitPlanes(static_cast<const uint16_t*>(pixels), count, alpha, decoded, eightBits)
+           : splitPlanes(static_cast<const uint8_t*>(pixels), count, alpha, decoded, [](uint8_t v) { return v; });
+  stbi_image_free(pixels);
+  if (!split) {
+    if (detail) *detail = "not enough memory for a " + std::to_string(w) + "x" + std::to_string(h) + " image";
+    return DecodeResult::Failed;
+  }
+  image = std::move(decoded);
+  return DecodeResult::Decoded;
+}
+
+}  // namespace tesk
