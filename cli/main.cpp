@@ -43,7 +43,11 @@ const CommandHelp kCommands[] = {
      "      N cores at once (default: all), with a progress line per texture on\n"
      "      standard error and a summary, unless -q is given. A failed texture\n"
      "      does not stop the others.\n"},
-    {"convert", "", "convert IMAGE... [-o DIR] [--scale WxH | --scale nearest] [--normal] [-j N] [-q]",
+    {"convert", "",
+     "convert IMAGE... [-o DIR] [--scale WxH | --scale nearest] [--normal] [-j N] [-q]\n"
+     "        [--quality fast|high] [--format auto|dxt1|dxt5|bgr888|bgra8888|i8|ia88]\n"
+     "        [--normal-format dxt1|dxt5|bgr888] [--normal-source height|normal]\n"
+     "        [--flip-green] [--mip-filter box|kaiser|lanczos] [--linear-mips]",
      "      Make one VTF texture per image (BMP, TGA, PNG, JPEG, GIF or PSD, told\n"
      "      by its contents), named as the image with its extension replaced by\n"
      "      .vtf (brick.jpeg and brick both give brick.vtf), in DIR (default:\n"
@@ -54,8 +58,18 @@ const CommandHelp kCommands[] = {
      "      does a texture name ending in _normal.vtf. Images convert on N cores\n"
      "      at once (default: all). An existing texture is replaced. A failed\n"
      "      image does not stop the others. A summary line follows, unless -q is\n"
-     "      given.\n"},
-    {"alpha", "", "alpha TEXTURE.vtf IMAGE [-q]",
+     "      given.\n"
+     "      Choices (the defaults write the textures the desktop program writes\n"
+     "      with its own defaults): --quality high uses the slower encoder that\n"
+     "      fits each block's colours; --format picks the stored format (auto:\n"
+     "      DXT1, DXT5 with alpha, a normal map in --normal-format, DXT1 by\n"
+     "      default); --normal-source normal takes an image that already is a\n"
+     "      normal map as it is (its smaller levels set back to unit length),\n"
+     "      --flip-green turns a normal map's green over (the other Y\n"
+     "      convention); --mip-filter chooses how each level is made from the\n"
+     "      one above (box: the 2x2 average), --linear-mips filters colour in\n"
+     "      linear light. The texture is always VTF 7.1.\n"},
+    {"alpha", "", "alpha TEXTURE.vtf IMAGE [--quality fast|high] [-q]",
      "      Give the texture an alpha channel from the image's brightness (any\n"
      "      kind convert reads, scaled to the texture's size when they differ).\n"
      "      The texture becomes DXT5; its colour is kept. Only textures as tesk\n"

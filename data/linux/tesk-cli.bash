@@ -24,9 +24,17 @@ _tesk_cli() {
       case "$prev" in
         -o) _filedir -d; return ;;
         --scale) COMPREPLY=($(compgen -W "nearest 256x256 512x512 1024x1024" -- "$cur")); return ;;
+        --quality) COMPREPLY=($(compgen -W "fast high" -- "$cur")); return ;;
+        --format) COMPREPLY=($(compgen -W "auto dxt1 dxt5 bgr888 bgra8888 i8 ia88" -- "$cur")); return ;;
+        --normal-format) COMPREPLY=($(compgen -W "dxt1 dxt5 bgr888" -- "$cur")); return ;;
+        --normal-source) COMPREPLY=($(compgen -W "height normal" -- "$cur")); return ;;
+        --mip-filter) COMPREPLY=($(compgen -W "box kaiser lanczos" -- "$cur")); return ;;
         -j) return ;;
       esac
-      [[ $cur == -* ]] && { COMPREPLY=($(compgen -W "-o --scale --normal -j -q --help" -- "$cur")); return; }
+      [[ $cur == -* ]] && {
+        COMPREPLY=($(compgen -W "-o --scale --normal -j -q --quality --format --normal-format --normal-source --flip-green --mip-filter --linear-mips --help" -- "$cur"))
+        return
+      }
       _filedir '@(bmp|tga|BMP|TGA)' ;;
     alpha) _filedir '@(vtf|bmp|tga|BMP|TGA)' ;;
     vmt)

@@ -59,7 +59,7 @@ TEST(CliCommandLine, EachCommandHasItsOwnHelp) {
       {{"export", "-h"}, "usage: tesk-cli export FILE.vtf OUT.bmp|OUT.tga|OUT.png [--level N] [--frame N] [--face N] "
                          "[--slice N]\n       tesk-cli export FILE.vtf OUT.bmp --mips"},
       {{"convert", "a.bmp", "--help"}, "usage: tesk-cli convert IMAGE... [-o DIR]"},
-      {{"alpha", "-h"}, "usage: tesk-cli alpha TEXTURE.vtf IMAGE [-q]\n"},
+      {{"alpha", "-h"}, "usage: tesk-cli alpha TEXTURE.vtf IMAGE [--quality fast|high] [-q]\n"},
       {{"vmt", "--help"}, "usage: tesk-cli vmt check FILE...\n"},
       {{"vmt", "check", "-h"}, "usage: tesk-cli vmt check FILE...\n"},
       {{"vmt", "set", vmt, "$k", "v", "--help"}, "usage: tesk-cli vmt set FILE KEY VALUE [--number] [-q]\n"
