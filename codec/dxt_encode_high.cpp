@@ -654,16 +654,31 @@ std::vector<uint8_t> compressDXTHigh(const uint8_t* rgb, const uint8_t* alpha, i
   const size_t blockBytes = alpha ? 16 : 8;
   std::vector<uint8_t> out(static_cast<size_t>(pw / 4) * (ph / 4) * blockBytes, 0);
   uint8_t* slot = out.data();
-  uint8_t pixels[48], values[16];
+  // A block that repeats the one before it (flat areas, tiles) is copied.
+  uint8_t pixels[48], values[16], lastPixels[48], lastValues[16];
+  const uint8_t* lastColour = nullptr;
+  const uint8_t* lastAlpha = nullptr;
   for (int32_t y = 0; y < ph; y += 4)
     for (int32_t x = 0; x < pw; x += 4) {
       gather(rgb, 3, w, h, x, y, pixels);
       if (alpha) {
         gather(alpha, 1, w, h, x, y, values);
-        compressAlphaBlockHigh(values, slot);
+        if (lastAlpha && std::memcmp(values, lastValues, 16) == 0) {
+          std::memcpy(slot, lastAlpha, 8);
+        } else {
+          compressAlphaBlockHigh(values, slot);
+          std::memcpy(lastValues, values, 16);
+          lastAlpha = slot;
+        }
         slot += 8;
       }
-      compressColorBlockHigh(pixels, slot, alpha == nullptr);
+      if (lastColour && std::memcmp(pixels, lastPixels, 48) == 0) {
+        std::memcpy(slot, lastColour, 8);
+      } else {
+        compressColorBlockHigh(pixels, slot, alpha == nullptr);
+        std::memcpy(lastPixels, pixels, 48);
+        lastColour = slot;
+      }
       slot += 8;
     }
   return out;
