@@ -46,9 +46,11 @@ const CommandHelp kCommands[] = {
      "      becomes DXT5; its colour is kept. Only textures as tesk writes them\n"
      "      (VTF 7.1, one frame, full mip chain) are changed. Says what it did\n"
      "      in one line, unless -q is given.\n"},
-    {"vmt", "check", "vmt check FILE...",
-     "      Parse each VMT file; a file with a syntax error is reported with its\n"
-     "      line and what was expected there.\n"},
+    {"vmt", "check", "vmt check FILE... [--strict]",
+     "      Parse each VMT file as the game reads materials (keys and values\n"
+     "      with or without quotes, conditions, #include lines); a file with a\n"
+     "      syntax error is reported with its line and what was expected there.\n"
+     "      --strict takes only fully quoted KeyValues text.\n"},
     {"vmt", "set", "vmt set FILE KEY VALUE [--number] [-q]\nvmt remove FILE KEY [-q]",
      "      Set (or add) or remove one entry of the material's root block, as the\n"
      "      Material dialog updates a material: everything else in the file stays\n"

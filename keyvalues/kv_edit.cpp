@@ -1,5 +1,6 @@
-// Tree edits and lookups by key. Only the first entry of a key is touched;
-// later duplicates stay as they are.
+// Tree edits and lookups by key. Only the first entry of a key whose
+// condition holds on a Windows PC is touched; later duplicates and entries
+// for other platforms stay as they are.
 #include "keyvalues/kv_edit.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ KvNode& addFront(KvNode& block, std::string_view key) {
 
 const KvNode* findKey(const KvNode* first, std::string_view key) {
   for (const KvNode* n = first; n; n = n->next.get())
-    if (equalNoCase(n->key, key)) return n;
+    if (equalNoCase(n->key, key) && entryApplies(*n)) return n;
   return nullptr;
 }
 
@@ -40,6 +41,7 @@ bool setKeyString(KvNode& block, std::string_view key, std::string_view text) {
     trace("entry found");
     if (n->isBlock) return false;
     n->value = t;
+    n->valueBare = 0;  // an edited value is written quoted
     return true;
   }
   trace("generate new one");

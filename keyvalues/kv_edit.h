@@ -9,7 +9,8 @@
 
 namespace tesk {
 
-// The first node of a sibling list whose key equals `key` (equalNoCase), or null.
+// The first node of a sibling list whose key equals `key` (equalNoCase) and
+// whose condition, if any, holds on a Windows PC (entryApplies), or null.
 KvNode* findKey(KvNode* first, std::string_view key);
 const KvNode* findKey(const KvNode* first, std::string_view key);
 

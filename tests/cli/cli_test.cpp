@@ -56,8 +56,8 @@ TEST(CliCommandLine, EachCommandHasItsOwnHelp) {
       {{"export", "-h"}, "usage: tesk-cli export FILE.vtf OUT.bmp|OUT.tga [--mips]\n"},
       {{"convert", "a.bmp", "--help"}, "usage: tesk-cli convert IMAGE... [-o DIR]"},
       {{"alpha", "-h"}, "usage: tesk-cli alpha TEXTURE.vtf IMAGE [-q]\n"},
-      {{"vmt", "--help"}, "usage: tesk-cli vmt check FILE...\n"},
-      {{"vmt", "check", "-h"}, "usage: tesk-cli vmt check FILE...\n"},
+      {{"vmt", "--help"}, "usage: tesk-cli vmt check FILE... [--strict]\n"},
+      {{"vmt", "check", "-h"}, "usage: tesk-cli vmt check FILE... [--strict]\n"},
       {{"vmt", "set", vmt, "$k", "v", "--help"}, "usage: tesk-cli vmt set FILE KEY VALUE [--number] [-q]\n"
                                                "       tesk-cli vmt remove FILE KEY [-q]\n"},
       {{"vmt", "remove", "-h"}, "usage: tesk-cli vmt set FILE KEY VALUE"},
