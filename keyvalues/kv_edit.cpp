@@ -67,11 +67,22 @@ bool setKeyNumber(KvNode& block, std::string_view key, double number) {
 void removeKey(KvNode& block, std::string_view key) {
   const std::string k(key);
   trace("remove %s", k.c_str());
-  if (KvNode* n = findKey(block.children.get(), key)) {
+  KvNode* n = findKey(block.children.get(), key);
+  if (!n) {
+    trace("not in there");
+    return;
+  }
+  if (n->state != 1) {
     n->state = -1;
     return;
   }
-  trace("not in there");
+  // An entry an edit added has no text to leave out: it goes from the list.
+  for (std::unique_ptr<KvNode>* link = &block.children; *link; link = &(*link)->next)
+    if (link->get() == n) {
+      std::unique_ptr<KvNode> gone = std::move(*link);
+      *link = std::move(gone->next);
+      return;
+    }
 }
 
 bool hasKey(const KvNode* first, std::string_view key) { return findKey(first, key) != nullptr; }

@@ -35,13 +35,6 @@ bool isBareByte(char c) {
   }
 }
 
-// Where a bare token ends on the scanner's current character: a blank, line
-// end, quote, brace, NUL, "//" or the end of the text.
-bool atTokenEnd(const KvScanner& s) {
-  if (s.pos >= s.length) return true;
-  return !isBareByte(s.text[s.pos]) || commentAt(s, s.pos);
-}
-
 // Notes why the parse stops here; the first reason given is the one kept.
 bool failWith(KvScanner& s, std::string reason) {
   if (s.error.empty()) s.error = std::move(reason);
@@ -201,12 +194,15 @@ bool parseString(KvScanner& s, std::string& out) {
 
 namespace {
 
-// A token without quotes, from the current character up to where atTokenEnd
-// holds. Fails past kKvMaxString characters.
+// A token without quotes, from the current character up to a blank, line
+// end, quote, brace, NUL, "//" or the end of the text, without the slashes
+// at its end. Fails past kKvMaxString characters.
 bool parseBare(KvScanner& s, std::string& out) {
   const size_t begin = s.pos;
   size_t end = begin;
   while (end < s.length && isBareByte(s.text[end]) && !commentAt(s, end)) ++end;
+  // Slashes at its end are lone slashes, blanks as everywhere between tokens.
+  while (end > begin && s.text[end - 1] == '/') --end;
   if (end - begin > kKvMaxString)
     return failWith(s, "text without quotes longer than " + std::to_string(kKvMaxString) + " characters");
   out.assign(s.text + begin, end - begin);
@@ -241,7 +237,13 @@ bool parseBareValue(KvScanner& s, KvNode& node) {
   const size_t start = s.pos;
   const int line = s.line;
   parseVal(s, node.number);
-  if (s.pos != start ? atTokenEnd(s) : (s.pos >= s.length || !isBareByte(s.text[s.pos]))) return true;
+  if (s.pos == start) {
+    if (s.pos >= s.length || !isBareByte(s.text[s.pos])) return true;  // "}" or NUL: an empty number
+  } else {
+    size_t end = s.pos;
+    while (end < s.length && s.text[end] == '/' && !commentAt(s, end)) ++end;
+    if (end >= s.length || !isBareByte(s.text[end]) || commentAt(s, end)) return true;
+  }
   node.number = 0;
   s.cursor = start;
   s.line = line;

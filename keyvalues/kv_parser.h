@@ -27,7 +27,8 @@
 // string not closed on its line, a key or string longer than kKvMaxString, a
 // NUL byte, and nesting deeper than kKvMaxDepth. There are no escape
 // sequences, and a lone "/" between tokens is a blank, as in the strict
-// reading. As there, a key directly followed by "}" takes an empty number.
+// reading (so are slashes that end a bare token: "1/" is the number 1). As
+// there, a key directly followed by "}" takes an empty number.
 #pragma once
 
 #include <cstddef>
