@@ -50,9 +50,15 @@ std::string formatKvNumber(double number) {
 
 namespace {
 
-// The key as it stood: quoted unless it stood bare.
+// True when the bare token at [start, end) still says `text`: anything an
+// edit put in its place is written quoted.
+bool standsAsItWas(const KvRewrite& w, size_t start, size_t end, const std::string& text) {
+  return end <= w.text.size() && start <= end && w.text.substr(start, end - start) == text;
+}
+
+// The key as it stood: quoted unless it stood bare and is unchanged.
 void putKey(KvRewrite& w, const KvNode& n) {
-  if (n.keyBare) {
+  if (n.keyBare && standsAsItWas(w, n.keyStart, n.keyEnd, n.key)) {
     copyUpTo(w, n.keyEnd);
   } else {
     copyUpTo(w, n.keyStart);
@@ -93,7 +99,7 @@ void writeNodes(KvRewrite& w, const KvNode* first) {
       copyUpTo(w, n->keyStart);
       putKey(w, *n);
       copyUpTo(w, n->valueStart);
-      if (n->value && n->valueBare) {
+      if (n->value && n->valueBare && standsAsItWas(w, n->valueStart, n->valueEnd, *n->value)) {
         copyUpTo(w, n->valueEnd);
       } else if (n->value) {
         putQuoted(w, *n->value);
