@@ -93,12 +93,17 @@ int editFile(const std::string& path, bool quiet, Edit edit) {
 std::string blockRefused(const std::string& key) { return "'" + key + "' is a block, not a value"; }
 
 int runSet(std::vector<std::string> args) {
-  const bool quiet = takeQuiet(args);
+  // The word after KEY is the value as given ("-q" and "--help" too); "--"
+  // ends the options.
   std::vector<std::string> rest;
-  bool number = false;
+  bool number = false, quiet = false, options = true;
   for (const std::string& arg : args) {
-    if (arg == "--number")
+    if (options && rest.size() != 2 && arg == "--")
+      options = false;
+    else if (options && rest.size() != 2 && arg == "--number")
       number = true;
+    else if (options && rest.size() != 2 && arg == "-q")
+      quiet = true;
     else
       rest.push_back(arg);
   }

@@ -243,6 +243,30 @@ TEST(CliVmt, CheckReadsAsTheGameDoesAndStrictOnlyQuotedText) {
   }
 }
 
+// The word after KEY is the value whatever it says; "--" ends the options.
+// ("--help" there used to show the help and leave the file alone.)
+TEST(CliVmt, TheWordAfterTheKeyIsTheValue) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string value;
+  };
+  const Case cases[] = {
+      {{"set", "", "%keywords", "--help"}, "--help"},
+      {{"set", "", "%keywords", "-q", "-q"}, "-q"},
+      {{"set", "", "--", "%keywords", "--number"}, "--number"},
+      {{"set", "-q", "", "%keywords", "-h", "--"}, "-h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    test::TempDir dir;
+    const std::string path = dir.path("wall.vmt");
+    const CliRun run = runVmtOnMaterial(path, c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(test::textOf(path).find("\"%keywords\" \"" + c.value + "\""), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(runCli({"vmt", "set", "a.vmt", "--help"}).out.rfind("usage: tesk-cli vmt set", 0), 0u);
+}
+
 // set and remove read tolerantly: only the edited value changes, and it is
 // written quoted; a removed entry takes its condition along.
 TEST(CliVmt, EditsOfAFileWithoutQuotesChangeOnlyTheirEntry) {
