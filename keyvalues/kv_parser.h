@@ -13,13 +13,14 @@
 //   brace, "//" or the end of the line (a bare root name too); a bare value
 //   that reads whole as a number (as parseVal reads them) is a number, any
 //   other one a string;
-// - "//" comments anywhere, also right after a token; a comment ends at a
-//   carriage return as well as at a line feed;
+// - "//" comments anywhere, also right after a token;
 // - a condition in brackets after a key ("key" [$X360] { ... }) or after a
 //   value ("key" "value" [!$X360]), kept in the node;
 // - "#include" and "#base" lines before the root block, kept in the tree;
-// - a UTF-8 byte order mark at the start; lone carriage returns count as line
-//   ends as CRLF and LF do.
+// - a UTF-8 byte order mark at the start; a text without a single line feed
+//   has its lines end at carriage returns (comments too, and the lines an
+//   error names); elsewhere a line ends at its line feed, as in the strict
+//   reading.
 // It still refuses, with the line and what was expected: a block that is not
 // closed at the end of the file, a key with no value at the end of the file,
 // "}" or "{" or a condition where a key belongs (outside any block a "}" has
@@ -67,6 +68,9 @@ struct KvScanner {
   int line = 1;
   int depth = 0;  // blocks open below the root
   KvSyntax syntax = KvSyntax::Strict;
+  // Lines end at carriage returns: a tolerant reading of a text without a
+  // single line feed. Set by parseVMT.
+  bool crLineEnds = false;
   std::vector<KvInclude> includes;  // the include lines parseVMT met, tolerant reading only
   // Why the parse stopped, in a few words ("key must be in double quotes");
   // set where it fails, empty while it goes well.
@@ -93,9 +97,8 @@ inline void nextChar(KvScanner& s) {
 void pointScanner(KvScanner& s, const char* text, size_t length);
 
 // Skips blanks, line feeds (counting them), "//" comments to the end of their
-// line and lone slashes; returns the current character. In the tolerant
-// reading a carriage return not followed by a line feed counts as a line too,
-// and ends a comment.
+// line and lone slashes; returns the current character. With crLineEnds a
+// carriage return ends a line and a comment instead of the line feed.
 int skipBlanks(KvScanner& s);
 
 // Reads an optional "-", digits, an optional "." and digits into `out`, built

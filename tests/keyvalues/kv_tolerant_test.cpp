@@ -139,6 +139,8 @@ TEST(KvTolerant, ReadsEveryStrictTextAlike) {
       "// head\nx // after name\n{ / \n\"a\" \"b\" // after value\n// line\n/\n}",
       "x {\n\"a\" - // c\n3\n\"b\" .5 \"c\" 3. \"d\" - \"e\" }",
       "x { \"a\" }",
+      "x\n{\n// a lone CR does not end the comment\r\"a\" 1\n\"b\" \"c\"\n}",
+      "x { \"a\" 1/ \"b\" \"c\" }",
       "x { \"a\" \"b\" } }}} \"\x01\xff",
       "x {\n// a\0b\n\"a\" \"b\"\n}"s,
       "\"r\"\r\n{\r\n\t\"p\"\r\n\t{\r\n\t\t\"q\" { \"r\" \"s\" }\r\n\t}\r\n}\r\n",
