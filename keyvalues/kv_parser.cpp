@@ -450,8 +450,10 @@ void dumpTree(const KvNode* first, std::string_view text, int level) {
     const bool block = n->children != nullptr;
     if (n->keyEnd <= text.size() && n->valueEnd <= text.size() && n->keyStart <= n->keyEnd &&
         n->valueStart <= n->valueEnd)
-      trace("%.*s %.*s %.*s", indent, kIndent, static_cast<int>(n->keyEnd - n->keyStart), text.data() + n->keyStart,
-            block ? 3 : static_cast<int>(n->valueEnd - n->valueStart), block ? "BLK" : text.data() + n->valueStart);
+      trace("%.*s %.*s %.*s%s%s%s", indent, kIndent, static_cast<int>(n->keyEnd - n->keyStart),
+            text.data() + n->keyStart, block ? 3 : static_cast<int>(n->valueEnd - n->valueStart),
+            block ? "BLK" : text.data() + n->valueStart, n->condition.empty() ? "" : " [",
+            n->condition.c_str(), n->condition.empty() ? "" : "]");
     if (block) dumpTree(n->children.get(), text, level + 1);
   }
 }

@@ -154,7 +154,8 @@ bool readVMT(const std::string& path, KvTree& tree, KvSyntax syntax = KvSyntax::
 // The same over a text in memory; `name` stands for the path in the message.
 bool readVMTMemory(std::string text, const std::string& name, KvTree& tree, KvSyntax syntax = KvSyntax::Strict);
 
-// Diagnostic: one trace line per node, indented two blanks per level.
+// Diagnostic: one trace line per node, indented two blanks per level, with
+// the node's condition in brackets after it when it has one.
 void dumpTree(const KvNode* first, std::string_view text, int level = 0);
 
 }  // namespace tesk
