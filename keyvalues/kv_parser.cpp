@@ -223,26 +223,22 @@ bool parseCondition(KvScanner& s, KvNode& node) {
   return true;
 }
 
-// A value without quotes: a number when the token reads whole as one, as the
-// strict reading takes numbers, and else the token as a string.
+// A value without quotes: one token, a number when it reads whole as one as
+// parseVal reads numbers, and else a string. Nothing at all (a "}" or NUL
+// right after the key) is an empty number, as in the strict reading.
 bool parseBareValue(KvScanner& s, KvNode& node) {
-  const size_t start = s.pos;
-  const int line = s.line;
-  parseVal(s, node.number);
-  if (s.pos == start) {
-    if (s.pos >= s.length || !isBareByte(s.text[s.pos])) return true;  // "}" or NUL: an empty number
-  } else {
-    size_t end = s.pos;
-    while (end < s.length && s.text[end] == '/' && !commentAt(s, end)) ++end;
-    if (end >= s.length || !isBareByte(s.text[end]) || commentAt(s, end)) return true;
+  std::string token;
+  if (!parseBare(s, token)) return false;
+  if (token.empty()) return true;
+  const char first = token[0];
+  if (first == '-' || first == '.' || isDigit(first)) {
+    KvScanner number;
+    pointScanner(number, token.data(), token.size());
+    parseVal(number, node.number);
+    if (number.pos >= token.size()) return true;
+    node.number = 0;
   }
-  node.number = 0;
-  s.cursor = start;
-  s.line = line;
-  nextChar(s);
-  std::string value;
-  if (!parseBare(s, value)) return false;
-  node.value = std::move(value);
+  node.value = std::move(token);
   node.valueBare = 1;
   return true;
 }

@@ -12,7 +12,8 @@
 // - keys and values without quotes: such a token ends at a blank, a quote, a
 //   brace, "//" or the end of the line (a bare root name too); a bare value
 //   that reads whole as a number (as parseVal reads them) is a number, any
-//   other one a string;
+//   other one a string. A minus sign and digits apart ("- 3") are two tokens,
+//   as the game reads them, where the strict reading takes -3;
 // - "//" comments anywhere, also right after a token;
 // - a condition in brackets after a key ("key" [$X360] { ... }) or after a
 //   value ("key" "value" [!$X360]), kept in the node;
@@ -29,7 +30,9 @@
 // NUL byte, and nesting deeper than kKvMaxDepth. There are no escape
 // sequences, and a lone "/" between tokens is a blank, as in the strict
 // reading (so are slashes that end a bare token: "1/" is the number 1). As
-// there, a key directly followed by "}" takes an empty number.
+// there, a key directly followed by "}" takes an empty number. Apart from a
+// minus sign standing apart from its digits, the tolerant reading gives every
+// text the strict one takes the same tree.
 #pragma once
 
 #include <cstddef>

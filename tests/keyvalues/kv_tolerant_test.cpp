@@ -65,6 +65,8 @@ TEST(KvTolerant, ReadsWhatTheGameReads) {
       {"tokens end at quotes and braces", "x{$a\"b\"$c{$d e}}", "x={$a=\"b\"; $c={$d=\"e\"}}"},
       {"a word that is no number is a string", "x { $a 1e5 $b 0.86,0.86 $c -x $d 3 }",
        "x={$a=\"1e5\"; $b=\"0.86,0.86\"; $c=\"-x\"; $d=#3}"},
+      // Unlike the strict reading, which takes -3: the game reads two tokens.
+      {"a minus sign apart from its digits", "x { $a - 3 b }", "x={$a=#0; 3=\"b\"}"},
       {"conditions after values and before blocks",
        "x\n{\n\"$a\" \"1\" [$X360]\n$a 2 [!$X360]\n\"p\" [$WIN32||$OSX]\n{\n}\n}",
        "x={$a=\"1\" [$X360]; $a=#2 [!$X360]; p={} [$WIN32||$OSX]}"},
@@ -130,14 +132,15 @@ TEST(KvTolerant, RefusesWhatTheGameRefusesWithTheLineAndWhy) {
   EXPECT_EQ(recorder.messages()[0].text, "m.vmt:\nsyntax error in line 4");
 }
 
-// Whatever the strict reading takes, the tolerant one takes alike: no file
-// tesk read before reads differently now.
+// Whatever the strict reading takes, the tolerant one takes alike (but for a
+// minus sign apart from its digits): no file tesk read before reads
+// differently now.
 TEST(KvTolerant, ReadsEveryStrictTextAlike) {
   const std::string texts[] = {
       "LightmappedGeneric\n{\n\t\"$basetexture\" \"a/b\"\n}\n",
       "x { \"a\" 1 \"b\" -2.5 \"c\" {} }",
       "// head\nx // after name\n{ / \n\"a\" \"b\" // after value\n// line\n/\n}",
-      "x {\n\"a\" - // c\n3\n\"b\" .5 \"c\" 3. \"d\" - \"e\" }",
+      "x {\n\"b\" .5 \"c\" 3. \"d\" -\"e\" -}",
       "x { \"a\" }",
       "x\n{\n// a lone CR does not end the comment\r\"a\" 1\n\"b\" \"c\"\n}",
       "x { \"a\" 1/ \"b\" \"c\" }",
