@@ -111,13 +111,21 @@ int skipBlanks(KvScanner& s) {
       if (c == '\n') ++s.line;
       nextChar(s);
     } else if (c == '\r') {
-      if (s.crLineEnds) ++s.line;
+      if (tolerant(s) && (s.cursor >= s.length || s.text[s.cursor] != '\n')) ++s.line;
       nextChar(s);
     } else if (c == '/') {
       nextChar(s);
       if (s.current != '/') continue;  // a lone slash is dropped
-      // A comment runs to the line end; a NUL byte inside it is part of it.
-      const void* lf = std::memchr(s.text + s.cursor, s.crLineEnds ? '\r' : '\n', s.length - s.cursor);
+      if (tolerant(s)) {
+        // The comment runs to the line end, a lone carriage return too.
+        size_t end = s.cursor;
+        while (end < s.length && s.text[end] != '\n' && s.text[end] != '\r') ++end;
+        s.cursor = end;
+        nextChar(s);
+        continue;
+      }
+      // A comment runs to the line feed; a NUL byte inside it is part of it.
+      const void* lf = std::memchr(s.text + s.cursor, '\n', s.length - s.cursor);
       if (!lf) {
         s.cursor = s.length;
         nextChar(s);
@@ -355,7 +363,6 @@ bool parseIncludes(KvScanner& s) {
 
 std::unique_ptr<KvNode> parseVMT(KvScanner& s) {
   auto root = std::make_unique<KvNode>();
-  s.crLineEnds = tolerant(s) && s.length > 0 && !std::memchr(s.text, '\n', s.length);
   if (tolerant(s) && s.pos == 0 && s.length >= 3 && std::memcmp(s.text, "\xEF\xBB\xBF", 3) == 0) {
     s.cursor = 3;
     nextChar(s);

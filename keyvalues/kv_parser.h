@@ -18,10 +18,10 @@
 // - a condition in brackets after a key ("key" [$X360] { ... }) or after a
 //   value ("key" "value" [!$X360]), kept in the node;
 // - "#include" and "#base" lines before the root block, kept in the tree;
-// - a UTF-8 byte order mark at the start; a text without a single line feed
-//   has its lines end at carriage returns (comments too, and the lines an
-//   error names); elsewhere a line ends at its line feed, as in the strict
-//   reading.
+// - a UTF-8 byte order mark at the start; a lone carriage return ends a line
+//   as CRLF and LF do (a comment too, and it counts in the lines an error
+//   names). Where a comment ends is so decided by its own line alone, and no
+//   edit elsewhere in the file can move it.
 // It still refuses, with the line and what was expected: a block that is not
 // closed at the end of the file, a key with no value at the end of the file,
 // "}" or "{" or a condition where a key belongs (outside any block a "}" has
@@ -31,8 +31,9 @@
 // sequences, and a lone "/" between tokens is a blank, as in the strict
 // reading (so are slashes that end a bare token: "1/" is the number 1). As
 // there, a key directly followed by "}" takes an empty number. Apart from a
-// minus sign standing apart from its digits, the tolerant reading gives every
-// text the strict one takes the same tree.
+// minus sign standing apart from its digits and a lone carriage return inside
+// a comment, the tolerant reading gives every text the strict one takes the
+// same tree.
 #pragma once
 
 #include <cstddef>
@@ -71,9 +72,6 @@ struct KvScanner {
   int line = 1;
   int depth = 0;  // blocks open below the root
   KvSyntax syntax = KvSyntax::Strict;
-  // Lines end at carriage returns: a tolerant reading of a text without a
-  // single line feed. Set by parseVMT.
-  bool crLineEnds = false;
   std::vector<KvInclude> includes;  // the include lines parseVMT met, tolerant reading only
   // Why the parse stopped, in a few words ("key must be in double quotes");
   // set where it fails, empty while it goes well.
@@ -100,8 +98,8 @@ inline void nextChar(KvScanner& s) {
 void pointScanner(KvScanner& s, const char* text, size_t length);
 
 // Skips blanks, line feeds (counting them), "//" comments to the end of their
-// line and lone slashes; returns the current character. With crLineEnds a
-// carriage return ends a line and a comment instead of the line feed.
+// line and lone slashes; returns the current character. In the tolerant
+// reading a lone carriage return ends a line and a comment too.
 int skipBlanks(KvScanner& s);
 
 // Reads an optional "-", digits, an optional "." and digits into `out`, built

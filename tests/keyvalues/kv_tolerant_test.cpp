@@ -74,6 +74,8 @@ TEST(KvTolerant, ReadsWhatTheGameReads) {
        "patch={include=\"x\"}"},
       {"the whole file on one line", "\"x\" { \"$a\" \"b\" \"p\" { \"q\" 1 } }", "x={$a=\"b\"; p={q=#1}}"},
       {"lone carriage returns", "x\r{\r$a b\r// c\r$d e\r}", "x={$a=\"b\"; $d=\"e\"}"},
+      // Unlike the strict reading, where the comment runs on to the line feed.
+      {"a lone carriage return in a comment", "x\n{\n// c\r$a b\n}", "x={$a=\"b\"}"},
       {"a byte order mark", "\xEF\xBB\xBFx { $a b }", "x={$a=\"b\"}"},
       {"quoted text as today, no escapes", "x { \"$a\" \"c:\\t\\\" }", "x={$a=\"c:\\t\\\"}"},
   };
@@ -133,8 +135,8 @@ TEST(KvTolerant, RefusesWhatTheGameRefusesWithTheLineAndWhy) {
 }
 
 // Whatever the strict reading takes, the tolerant one takes alike (but for a
-// minus sign apart from its digits): no file tesk read before reads
-// differently now.
+// minus sign apart from its digits and a lone CR in a comment): no file tesk
+// read before reads differently now.
 TEST(KvTolerant, ReadsEveryStrictTextAlike) {
   const std::string texts[] = {
       "LightmappedGeneric\n{\n\t\"$basetexture\" \"a/b\"\n}\n",
@@ -142,7 +144,6 @@ TEST(KvTolerant, ReadsEveryStrictTextAlike) {
       "// head\nx // after name\n{ / \n\"a\" \"b\" // after value\n// line\n/\n}",
       "x {\n\"b\" .5 \"c\" 3. \"d\" -\"e\" -}",
       "x { \"a\" }",
-      "x\n{\n// a lone CR does not end the comment\r\"a\" 1\n\"b\" \"c\"\n}",
       "x { \"a\" 1/ \"b\" \"c\" }",
       "x { \"a\" \"b\" } }}} \"\x01\xff",
       "x {\n// a\0b\n\"a\" \"b\"\n}"s,
