@@ -1,5 +1,8 @@
 // KeyValues throughput: parsing and rewriting a text of about 1 MB made of the
-// corpus VMT files that parse, each as a block of one big root. Bytes are text bytes.
+// corpus VMT files that parse, each as a block of one big root. Bytes are text
+// bytes. The fully quoted text is parsed in both readings (the tolerant one
+// must keep within 10 % of the strict one); the text of every file the
+// tolerant reading takes, in that reading.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,7 +18,7 @@ namespace {
 
 constexpr size_t kTextSize = size_t{1} << 20;
 
-std::string buildText() {
+std::string buildText(tesk::KvSyntax syntax) {
   const tesk::MessageHook previous = tesk::setMessageHook([](const tesk::Message&) { return tesk::kAnswerOk; });
   std::string blocks;
   std::error_code error;
@@ -25,7 +28,7 @@ std::string buildText() {
     const auto bytes = tesk::readFileBytes(entry.path().string());
     if (!bytes) continue;
     tesk::KvTree tree;
-    if (!tesk::readVMTMemory(std::string(bytes->begin(), bytes->end()), "", tree)) continue;
+    if (!tesk::readVMTMemory(std::string(bytes->begin(), bytes->end()), "", tree, syntax)) continue;
     // The material's own block, renamed so every block has a quoted key.
     const tesk::KvNode& root = *tree.root;
     blocks += "\t\"" + root.key + "\"\r\n\t{";
@@ -39,14 +42,19 @@ std::string buildText() {
 }
 
 const std::string& text() {
-  static const std::string instance = buildText();
+  static const std::string instance = buildText(tesk::KvSyntax::Strict);
   return instance;
 }
 
-void BM_parseVMT(benchmark::State& state) {
-  const std::string& t = text();
+const std::string& tolerantText() {
+  static const std::string instance = buildText(tesk::KvSyntax::Tolerant);
+  return instance;
+}
+
+void parseBench(benchmark::State& state, const std::string& t, tesk::KvSyntax syntax) {
   for (auto _ : state) {
     tesk::KvScanner s;
+    s.syntax = syntax;
     tesk::pointScanner(s, t.data(), t.size());
     auto root = tesk::parseVMT(s);
     if (!root) state.SkipWithError("parse failed");
@@ -54,7 +62,18 @@ void BM_parseVMT(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(t.size()));
 }
+
+void BM_parseVMT(benchmark::State& state) { parseBench(state, text(), tesk::KvSyntax::Strict); }
 BENCHMARK(BM_parseVMT)->Unit(benchmark::kMillisecond);
+
+void BM_parseVMTTolerant(benchmark::State& state) { parseBench(state, text(), tesk::KvSyntax::Tolerant); }
+BENCHMARK(BM_parseVMTTolerant)->Unit(benchmark::kMillisecond);
+
+// Every corpus file the game reads, most of them with bare keys and values.
+void BM_parseVMTTolerantAll(benchmark::State& state) {
+  parseBench(state, tolerantText(), tesk::KvSyntax::Tolerant);
+}
+BENCHMARK(BM_parseVMTTolerantAll)->Unit(benchmark::kMillisecond);
 
 // One value changed, one removed and one added in every block, then the
 // whole text written anew.

@@ -20,7 +20,17 @@ void fileError(const std::string& path, const std::string& text) {
   std::fprintf(stderr, "tesk-cli: %s: %s\n", path.c_str(), text.c_str());
 }
 
-int runCheck(const std::vector<std::string>& files) {
+// Checks each file, tolerantly as the game reads materials, or with
+// --strict as a fully quoted KeyValues text.
+int runCheck(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  KvSyntax syntax = KvSyntax::Tolerant;
+  for (const std::string& arg : args) {
+    if (arg == "--strict")
+      syntax = KvSyntax::Strict;
+    else
+      files.push_back(arg);
+  }
   if (files.empty()) {
     usageError("vmt check needs at least one file");
     return kExitUsage;
@@ -29,7 +39,7 @@ int runCheck(const std::vector<std::string>& files) {
   for (const std::string& path : files) {
     KvTree tree;
     VmtReadError error;
-    if (loadVMT(path, tree, &error)) {
+    if (loadVMT(path, tree, &error, syntax)) {
       std::printf("%s: ok\n", path.c_str());
       continue;
     }
@@ -61,7 +71,7 @@ template <typename Edit>
 int editFile(const std::string& path, bool quiet, Edit edit) {
   KvTree tree;
   VmtReadError unread;
-  if (!loadVMT(path, tree, &unread)) {
+  if (!loadVMT(path, tree, &unread, KvSyntax::Tolerant)) {
     fileError(path, describeVmtReadError(unread));
     return kExitFailed;
   }
@@ -83,12 +93,17 @@ int editFile(const std::string& path, bool quiet, Edit edit) {
 std::string blockRefused(const std::string& key) { return "'" + key + "' is a block, not a value"; }
 
 int runSet(std::vector<std::string> args) {
-  const bool quiet = takeQuiet(args);
+  // The word after KEY is the value as given ("-q" and "--help" too); "--"
+  // ends the options.
   std::vector<std::string> rest;
-  bool number = false;
+  bool number = false, quiet = false, options = true;
   for (const std::string& arg : args) {
-    if (arg == "--number")
+    if (options && rest.size() != 2 && arg == "--")
+      options = false;
+    else if (options && rest.size() != 2 && arg == "--number")
       number = true;
+    else if (options && rest.size() != 2 && arg == "-q")
+      quiet = true;
     else
       rest.push_back(arg);
   }

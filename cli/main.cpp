@@ -75,15 +75,18 @@ const CommandHelp kCommands[] = {
      "      The texture becomes DXT5; its colour is kept. Only textures as tesk\n"
      "      writes them (VTF 7.1, one frame, full mip chain) are changed. Says\n"
      "      what it did in one line, unless -q is given.\n"},
-    {"vmt", "check", "vmt check FILE...",
-     "      Parse each VMT file; a file with a syntax error is reported with its\n"
-     "      line and what was expected there.\n"},
+    {"vmt", "check", "vmt check FILE... [--strict]",
+     "      Parse each VMT file as the game reads materials (keys and values\n"
+     "      with or without quotes, conditions, #include lines); a file with a\n"
+     "      syntax error is reported with its line and what was expected there.\n"
+     "      --strict takes only fully quoted KeyValues text.\n"},
     {"vmt", "set", "vmt set FILE KEY VALUE [--number] [-q]\nvmt remove FILE KEY [-q]",
      "      Set (or add) or remove one entry of the material's root block, as the\n"
      "      Material dialog updates a material: everything else in the file stays\n"
      "      as it was. --number writes the value as a number. A value can't hold\n"
-     "      a double quote or a line break, nor take the place of a block. Says\n"
-     "      what it did in one line, unless -q is given.\n"},
+     "      a double quote or a line break, nor take the place of a block. The\n"
+     "      word after KEY is the value as given (even -q or --help); -- ends the\n"
+     "      options. Says what it did in one line, unless -q is given.\n"},
     {"contentlist", "", "contentlist DIR [-o FILE]",
      "      Write the content list for bspzip of the folder's materials (.vmt)\n"
      "      and textures (.vtf), as the desktop program writes it: two lines per\n"
@@ -162,9 +165,19 @@ std::string commandHelp(const std::string& name, const std::string& subcommand) 
   return out;
 }
 
-bool asksForHelp(const std::vector<std::string>& args) {
-  for (const std::string& arg : args)
+// "--help" or "-h" among a command's arguments. In "vmt set FILE KEY VALUE"
+// the word after KEY is the value, whatever it says, and "--" ends the
+// options.
+bool asksForHelp(const std::string& command, const std::vector<std::string>& args) {
+  const bool vmtSet = command == "vmt" && !args.empty() && args[0] == "set";
+  int words = 0;
+  for (size_t i = vmtSet ? 1 : 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") return true;
+    if (!vmtSet) continue;
+    if (arg == "--") return false;
+    if (arg != "-q" && arg != "--number" && ++words == 2) ++i;  // KEY: the value follows
+  }
   return false;
 }
 
@@ -242,7 +255,7 @@ int main(int argc, char** argv) {
   }
   // "COMMAND --help" (or -h) anywhere among its arguments shows that
   // command's help and does nothing else.
-  if (asksForHelp(args)) {
+  if (asksForHelp(command, args)) {
     const std::string help = commandHelp(command, args.empty() ? "" : args[0]);
     if (!help.empty()) {
       std::fputs(help.c_str(), stdout);

@@ -138,7 +138,7 @@ void refreshFileList(FileList& list, const std::string& workDir, const FileListP
     } else if (endsWith(name, ".vmt")) {
       if (list.materials.size() >= kMaxEntries) continue;
       KvTree tree;
-      if (readVMT(joinPath(dir, name), tree)) {
+      if (readVMT(joinPath(dir, name), tree, KvSyntax::Tolerant)) {
         MaterialEntry entry;
         entry.fileName = name;
         entry.tree = std::move(tree);
@@ -163,8 +163,9 @@ void fillMaterialEntry(FileList& list, int index, const std::string& workDir) {
 
   const std::string* baseTexture = nullptr;
   for (const KvNode* node = root->children.get(); node; node = node->next.get()) {
-    // Only a string value counts; a number or a block leaves the key absent.
-    if (!node->value) continue;
+    // Only a string value counts; a number or a block leaves the key absent,
+    // and so does an entry meant for another platform.
+    if (!node->value || !entryApplies(*node)) continue;
     if (node->key == "$surfaceprop")
       entry.surfaceProp = *node->value;
     else if (node->key == "$envmaptint")

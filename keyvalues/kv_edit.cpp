@@ -1,5 +1,6 @@
-// Tree edits and lookups by key. Only the first entry of a key is touched;
-// later duplicates stay as they are.
+// Tree edits and lookups by key. Only the first entry of a key whose
+// condition holds on a Windows PC is touched; later duplicates and entries
+// for other platforms stay as they are.
 #include "keyvalues/kv_edit.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ KvNode& addFront(KvNode& block, std::string_view key) {
 
 const KvNode* findKey(const KvNode* first, std::string_view key) {
   for (const KvNode* n = first; n; n = n->next.get())
-    if (equalNoCase(n->key, key)) return n;
+    if (equalNoCase(n->key, key) && entryApplies(*n)) return n;
   return nullptr;
 }
 
@@ -40,6 +41,7 @@ bool setKeyString(KvNode& block, std::string_view key, std::string_view text) {
     trace("entry found");
     if (n->isBlock) return false;
     n->value = t;
+    n->valueBare = 0;  // an edited value is written quoted
     return true;
   }
   trace("generate new one");
@@ -65,11 +67,22 @@ bool setKeyNumber(KvNode& block, std::string_view key, double number) {
 void removeKey(KvNode& block, std::string_view key) {
   const std::string k(key);
   trace("remove %s", k.c_str());
-  if (KvNode* n = findKey(block.children.get(), key)) {
+  KvNode* n = findKey(block.children.get(), key);
+  if (!n) {
+    trace("not in there");
+    return;
+  }
+  if (n->state != 1) {
     n->state = -1;
     return;
   }
-  trace("not in there");
+  // An entry an edit added has no text to leave out: it goes from the list.
+  for (std::unique_ptr<KvNode>* link = &block.children; *link; link = &(*link)->next)
+    if (link->get() == n) {
+      std::unique_ptr<KvNode> gone = std::move(*link);
+      *link = std::move(gone->next);
+      return;
+    }
 }
 
 bool hasKey(const KvNode* first, std::string_view key) { return findKey(first, key) != nullptr; }

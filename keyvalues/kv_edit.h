@@ -9,7 +9,8 @@
 
 namespace tesk {
 
-// The first node of a sibling list whose key equals `key` (equalNoCase), or null.
+// The first node of a sibling list whose key equals `key` (equalNoCase) and
+// whose condition, if any, holds on a Windows PC (entryApplies), or null.
 KvNode* findKey(KvNode* first, std::string_view key);
 const KvNode* findKey(const KvNode* first, std::string_view key);
 
@@ -26,7 +27,8 @@ bool setKeyString(KvNode& block, std::string_view key, std::string_view text);
 bool setKeyNumber(KvNode& block, std::string_view key, double number);
 
 // Marks the first child with that key removed (state -1), a block with all
-// its entries too; nothing otherwise.
+// its entries too; one an edit added is taken out of the list; nothing
+// otherwise.
 void removeKey(KvNode& block, std::string_view key);
 
 // Lookups on a sibling list; the first match wins.

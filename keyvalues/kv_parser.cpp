@@ -1,5 +1,6 @@
-// KeyValues scanner and parser. Keys must be quoted inside blocks; only the
-// root's name may stand bare. No escapes, no exponents, no #include lines.
+// KeyValues scanner and parser in its two readings. Strict: keys must be
+// quoted inside blocks and only the root's name may stand bare. Tolerant:
+// bare tokens, conditions and include lines too. No escapes, no exponents.
 #include "keyvalues/kv_parser.h"
 
 #include <cstdio>
@@ -17,6 +18,22 @@ bool isBareNameChar(int c) {
 }
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+bool tolerant(const KvScanner& s) { return s.syntax == KvSyntax::Tolerant; }
+
+// True when `at` starts a "//" comment.
+bool commentAt(const KvScanner& s, size_t at) { return at + 1 < s.length && s.text[at] == '/' && s.text[at + 1] == '/'; }
+
+// A byte that may stand in a token without quotes: anything but blanks, line
+// ends, quotes, braces and NUL ("//" is checked apart).
+bool isBareByte(char c) {
+  switch (c) {
+    case ' ': case '\t': case '\r': case '\n': case '"': case '{': case '}': case '\0':
+      return false;
+    default:
+      return true;
+  }
+}
 
 // Notes why the parse stops here; the first reason given is the one kept.
 bool failWith(KvScanner& s, std::string reason) {
@@ -45,13 +62,14 @@ bool failInBlock(KvScanner& s) {
   return failWith(s, "key must be in double quotes");
 }
 
-bool parseText(std::string text, KvTree& tree, VmtReadError* error) {
+bool parseText(std::string text, KvTree& tree, VmtReadError* error, KvSyntax syntax) {
   // An empty file is a failed read, not a syntax error.
   if (text.empty()) {
     if (error) *error = VmtReadError{0, {}, FileError{FileError::Empty, {}, 0, 0}};
     return false;
   }
   KvScanner s;
+  s.syntax = syntax;
   pointScanner(s, text.data(), text.size());
   s.line = 1;
   std::unique_ptr<KvNode> root = parseVMT(s);
@@ -61,6 +79,7 @@ bool parseText(std::string text, KvTree& tree, VmtReadError* error) {
   }
   tree.text = std::move(text);
   tree.root = std::move(root);
+  tree.includes = std::move(s.includes);
   return true;
 }
 
@@ -88,12 +107,23 @@ void pointScanner(KvScanner& s, const char* text, size_t length) {
 int skipBlanks(KvScanner& s) {
   for (;;) {
     const int c = s.current;
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    if (c == ' ' || c == '\t' || c == '\n') {
       if (c == '\n') ++s.line;
+      nextChar(s);
+    } else if (c == '\r') {
+      if (tolerant(s) && (s.cursor >= s.length || s.text[s.cursor] != '\n')) ++s.line;
       nextChar(s);
     } else if (c == '/') {
       nextChar(s);
       if (s.current != '/') continue;  // a lone slash is dropped
+      if (tolerant(s)) {
+        // The comment runs to the line end, a lone carriage return too.
+        size_t end = s.cursor;
+        while (end < s.length && s.text[end] != '\n' && s.text[end] != '\r') ++end;
+        s.cursor = end;
+        nextChar(s);
+        continue;
+      }
       // A comment runs to the line feed; a NUL byte inside it is part of it.
       const void* lf = std::memchr(s.text + s.cursor, '\n', s.length - s.cursor);
       if (!lf) {
@@ -162,13 +192,105 @@ bool parseString(KvScanner& s, std::string& out) {
   return true;
 }
 
+namespace {
+
+// A token without quotes, from the current character up to a blank, line
+// end, quote, brace, NUL, "//" or the end of the text, without the slashes
+// at its end. Fails past kKvMaxString characters.
+bool parseBare(KvScanner& s, std::string& out) {
+  const size_t begin = s.pos;
+  size_t end = begin;
+  while (end < s.length && isBareByte(s.text[end]) && !commentAt(s, end)) ++end;
+  // Slashes at its end are lone slashes, blanks as everywhere between tokens.
+  while (end > begin && s.text[end - 1] == '/') --end;
+  if (end - begin > kKvMaxString)
+    return failWith(s, "text without quotes longer than " + std::to_string(kKvMaxString) + " characters");
+  out.assign(s.text + begin, end - begin);
+  s.cursor = end;
+  nextChar(s);
+  return true;
+}
+
+// A condition in brackets (the current character is "["), closed on its line.
+bool parseCondition(KvScanner& s, KvNode& node) {
+  if (!node.condition.empty() || node.conditionEnd != 0)
+    return failWith(s, "a second condition for one entry");
+  const size_t begin = s.cursor;
+  size_t end = begin;
+  while (end < s.length && end - begin <= kKvMaxString) {
+    const char c = s.text[end];
+    if (c == ']' || c == '\0' || c == '\r' || c == '\n') break;
+    ++end;
+  }
+  if (end >= s.length || s.text[end] != ']') return failWith(s, "']' missing after the condition '['");
+  node.conditionStart = s.pos;
+  node.conditionEnd = end + 1;
+  node.condition.assign(s.text + begin, end - begin);
+  s.cursor = end + 1;
+  nextChar(s);
+  return true;
+}
+
+// A value without quotes: one token, a number when it reads whole as one as
+// parseVal reads numbers, and else a string. Nothing at all (a "}" or NUL
+// right after the key) is an empty number, as in the strict reading.
+bool parseBareValue(KvScanner& s, KvNode& node) {
+  std::string token;
+  if (!parseBare(s, token)) return false;
+  if (token.empty()) return true;
+  const char first = token[0];
+  if (first == '-' || first == '.' || isDigit(first)) {
+    KvScanner number;
+    pointScanner(number, token.data(), token.size());
+    parseVal(number, node.number);
+    if (number.pos >= token.size()) return true;
+    node.number = 0;
+  }
+  node.value = std::move(token);
+  node.valueBare = 1;
+  return true;
+}
+
+// Parses entries up to the block's closing brace and passes it.
+bool parseEntries(KvScanner& s, std::unique_ptr<KvNode>* tail) {
+  if (tolerant(s)) {
+    for (;;) {
+      skipBlanks(s);
+      if (s.current == '}' || s.pos >= s.length || s.current == 0) break;
+      if (!parsePair(s, tail)) return false;
+    }
+  } else {
+    while (s.current == '"')
+      if (!parsePair(s, tail)) return false;
+  }
+  skipBlanks(s);
+  if (s.current != '}') return failInBlock(s);
+  nextChar(s);
+  return true;
+}
+
+}  // namespace
+
 bool parsePair(KvScanner& s, std::unique_ptr<KvNode>*& tail) {
   auto node = std::make_unique<KvNode>();
   skipBlanks(s);
   node->keyStart = s.pos;
-  if (!parseString(s, node->key)) return false;
+  if (!tolerant(s) || s.current == '"') {
+    if (!parseString(s, node->key)) return false;
+  } else if (s.current == '{') {
+    return failWith(s, "'{' without a key before it");
+  } else if (s.current == '[') {
+    return failWith(s, "condition '[' without an entry before it");
+  } else {
+    if (!parseBare(s, node->key)) return false;
+    node->keyBare = 1;
+  }
   node->keyEnd = s.pos;
   skipBlanks(s);
+  if (tolerant(s) && s.current == '[') {
+    if (!parseCondition(s, *node)) return false;
+    skipBlanks(s);
+  }
   node->valueStart = s.pos;
   if (s.current == '"') {
     std::string value;
@@ -181,13 +303,11 @@ bool parsePair(KvScanner& s, std::unique_ptr<KvNode>*& tail) {
     ++s.depth;
     nextChar(s);
     skipBlanks(s);
-    std::unique_ptr<KvNode>* childTail = &node->children;
-    while (s.current == '"')
-      if (!parsePair(s, childTail)) return false;
-    skipBlanks(s);
-    if (s.current != '}') return failInBlock(s);
-    nextChar(s);
+    if (!parseEntries(s, &node->children)) return false;
     --s.depth;
+  } else if (tolerant(s)) {
+    if (s.pos >= s.length) return failWith(s, "value missing after the key '" + node->key + "' at end of file");
+    if (!parseBareValue(s, *node)) return false;
   } else {
     parseVal(s, node->number);
   }
@@ -195,26 +315,75 @@ bool parsePair(KvScanner& s, std::unique_ptr<KvNode>*& tail) {
   const bool emptyValue = node->valueEnd == node->valueStart && !node->value;
   if (!emptyValue && !node->value && s.text[node->valueEnd - 1] != '}') s.numberEnd = s.pos;
   skipBlanks(s);
+  if (tolerant(s) && s.current == '[') {
+    if (!parseCondition(s, *node)) return false;
+    skipBlanks(s);
+  }
   if (emptyValue) s.emptyValueAt = s.pos;
   *tail = std::move(node);
   tail = &(*tail)->next;
   return true;
 }
 
+namespace {
+
+// "#include" and "#base" lines before the root block, with the file each
+// names (quoted or bare). Stops at the first token that is neither.
+bool parseIncludes(KvScanner& s) {
+  for (;;) {
+    skipBlanks(s);
+    if (s.current != '#') return true;
+    const size_t start = s.pos;
+    size_t end = start;
+    while (end < s.length && isBareByte(s.text[end]) && !commentAt(s, end)) ++end;
+    const std::string_view directive(s.text + start, end - start);
+    if (!equalNoCase(directive, "#include") && !equalNoCase(directive, "#base")) return true;
+    KvInclude include;
+    include.directive.assign(directive);
+    include.line = s.line;
+    include.start = start;
+    s.cursor = end;
+    nextChar(s);
+    skipBlanks(s);
+    bool named = false;
+    if (s.current == '"') {
+      if (!parseString(s, include.file)) return false;
+      named = true;
+    } else if (s.pos < s.length && isBareByte(s.text[s.pos]) && s.current != '[') {
+      if (!parseBare(s, include.file)) return false;
+      named = true;
+    }
+    if (!named) return failWith(s, "file name expected after " + include.directive);
+    include.end = s.pos;
+    s.includes.push_back(std::move(include));
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<KvNode> parseVMT(KvScanner& s) {
   auto root = std::make_unique<KvNode>();
+  if (tolerant(s) && s.pos == 0 && s.length >= 3 && std::memcmp(s.text, "\xEF\xBB\xBF", 3) == 0) {
+    s.cursor = 3;
+    nextChar(s);
+  }
   skipBlanks(s);
   trace("parseVMT");
+  if (tolerant(s) && !parseIncludes(s)) return nullptr;
   root->keyStart = s.pos;
   if (s.current == '"') {
     if (!parseString(s, root->key)) return nullptr;
+  } else if (tolerant(s) && s.pos < s.length && isBareByte(s.text[s.pos]) && s.current != '[') {
+    if (!parseBare(s, root->key)) return nullptr;
+    root->keyBare = 1;
   } else {
     const size_t begin = s.pos;
-    while (isBareNameChar(s.current)) nextChar(s);
+    while (!tolerant(s) && isBareNameChar(s.current)) nextChar(s);
     if (s.pos == begin) {
       if (s.current == 0 && s.pos >= s.length) failWith(s, "material name expected, found the end of the file");
       else if (s.current == 0) failWith(s, "NUL byte where the material name should be");
       else if (s.current == '{') failWith(s, "material name expected before '{'");
+      else if (tolerant(s)) failWith(s, "material name expected, found " + shownChar(s.current));
       else failWith(s, "material name expected (letters and digits, or any text in double quotes), found " +
                            shownChar(s.current));
       return nullptr;
@@ -222,10 +391,14 @@ std::unique_ptr<KvNode> parseVMT(KvScanner& s) {
     root->key.assign(s.text + begin, s.pos - begin);
   }
   root->keyEnd = s.pos;
-  const bool bareNameGoesOn = root->keyStart != s.pos && s.text[root->keyStart] != '"' && s.current != 0 &&
-                              s.current != ' ' && s.current != '\t' && s.current != '\r' && s.current != '\n' &&
-                              s.current != '/' && s.current != '{';
+  const bool bareNameGoesOn = !tolerant(s) && root->keyStart != s.pos && s.text[root->keyStart] != '"' &&
+                              s.current != 0 && s.current != ' ' && s.current != '\t' && s.current != '\r' &&
+                              s.current != '\n' && s.current != '/' && s.current != '{';
   skipBlanks(s);
+  if (tolerant(s) && s.current == '[') {
+    if (!parseCondition(s, *root)) return nullptr;
+    skipBlanks(s);
+  }
   if (s.current != '{') {
     failWith(s, bareNameGoesOn ? "'{' expected after the name (a bare name holds only letters and digits; "
                                  "put it in double quotes)"
@@ -236,15 +409,7 @@ std::unique_ptr<KvNode> parseVMT(KvScanner& s) {
   root->isBlock = true;
   nextChar(s);
   skipBlanks(s);
-  std::unique_ptr<KvNode>* tail = &root->children;
-  while (s.current == '"')
-    if (!parsePair(s, tail)) return nullptr;
-  skipBlanks(s);
-  if (s.current != '}') {
-    failInBlock(s);
-    return nullptr;
-  }
-  nextChar(s);
+  if (!parseEntries(s, &root->children)) return nullptr;
   root->valueEnd = s.pos;
   trace("parseVMT done");
   dumpTree(root.get(), std::string_view(s.text, s.length));
@@ -256,7 +421,7 @@ std::string describeVmtReadError(const VmtReadError& error) {
   return describeFileError(error.file);
 }
 
-bool loadVMT(const std::string& path, KvTree& tree, VmtReadError* error) {
+bool loadVMT(const std::string& path, KvTree& tree, VmtReadError* error, KvSyntax syntax) {
   trace("materials '%s'", path.c_str());
   FileError fileError;
   const auto bytes = readWholeFile(path, kKvMaxFileSize, &fileError);
@@ -264,21 +429,21 @@ bool loadVMT(const std::string& path, KvTree& tree, VmtReadError* error) {
     if (error) *error = VmtReadError{0, {}, fileError};
     return false;
   }
-  return parseText(std::string(bytes->begin(), bytes->end()), tree, error);
+  return parseText(std::string(bytes->begin(), bytes->end()), tree, error, syntax);
 }
 
-bool loadVMTMemory(std::string text, KvTree& tree, VmtReadError* error) {
-  return parseText(std::move(text), tree, error);
+bool loadVMTMemory(std::string text, KvTree& tree, VmtReadError* error, KvSyntax syntax) {
+  return parseText(std::move(text), tree, error, syntax);
 }
 
-bool readVMT(const std::string& path, KvTree& tree) {
+bool readVMT(const std::string& path, KvTree& tree, KvSyntax syntax) {
   VmtReadError error;
-  return showingSyntaxError(loadVMT(path, tree, &error), error, path);
+  return showingSyntaxError(loadVMT(path, tree, &error, syntax), error, path);
 }
 
-bool readVMTMemory(std::string text, const std::string& name, KvTree& tree) {
+bool readVMTMemory(std::string text, const std::string& name, KvTree& tree, KvSyntax syntax) {
   VmtReadError error;
-  return showingSyntaxError(parseText(std::move(text), tree, &error), error, name);
+  return showingSyntaxError(parseText(std::move(text), tree, &error, syntax), error, name);
 }
 
 void dumpTree(const KvNode* first, std::string_view text, int level) {
@@ -288,8 +453,10 @@ void dumpTree(const KvNode* first, std::string_view text, int level) {
     const bool block = n->children != nullptr;
     if (n->keyEnd <= text.size() && n->valueEnd <= text.size() && n->keyStart <= n->keyEnd &&
         n->valueStart <= n->valueEnd)
-      trace("%.*s %.*s %.*s", indent, kIndent, static_cast<int>(n->keyEnd - n->keyStart), text.data() + n->keyStart,
-            block ? 3 : static_cast<int>(n->valueEnd - n->valueStart), block ? "BLK" : text.data() + n->valueStart);
+      trace("%.*s %.*s %.*s%s%s%s", indent, kIndent, static_cast<int>(n->keyEnd - n->keyStart),
+            text.data() + n->keyStart, block ? 3 : static_cast<int>(n->valueEnd - n->valueStart),
+            block ? "BLK" : text.data() + n->valueStart, n->condition.empty() ? "" : " [",
+            n->condition.c_str(), n->condition.empty() ? "" : "]");
     if (block) dumpTree(n->children.get(), text, level + 1);
   }
 }

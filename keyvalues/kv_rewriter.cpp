@@ -48,6 +48,34 @@ std::string formatKvNumber(double number) {
   return big;
 }
 
+namespace {
+
+// True when the bare token at [start, end) still says `text`: anything an
+// edit put in its place is written quoted.
+bool standsAsItWas(const KvRewrite& w, size_t start, size_t end, const std::string& text) {
+  return end <= w.text.size() && start <= end && w.text.substr(start, end - start) == text;
+}
+
+// The key as it stood: quoted unless it stood bare and is unchanged.
+void putKey(KvRewrite& w, const KvNode& n) {
+  if (n.keyBare && standsAsItWas(w, n.keyStart, n.keyEnd, n.key)) {
+    copyUpTo(w, n.keyEnd);
+  } else {
+    copyUpTo(w, n.keyStart);
+    putQuoted(w, n.key);
+    w.cursor = n.keyEnd;
+  }
+}
+
+// Passes over a removed node's condition, keeping the blanks before it.
+void skipCondition(KvRewrite& w, const KvNode& n) {
+  if (n.conditionEnd == 0) return;
+  copyUpTo(w, n.conditionStart);
+  w.cursor = n.conditionEnd;
+}
+
+}  // namespace
+
 void writeNodes(KvRewrite& w, const KvNode* first) {
   for (const KvNode* n = first; n; n = n->next.get()) {
     if (n->state == 1) {
@@ -60,16 +88,20 @@ void writeNodes(KvRewrite& w, const KvNode* first) {
         w.out += formatKvNumber(n->number);
       w.out += ' ';
     } else if (n->state < 0) {
+      const bool conditionFirst = n->conditionEnd != 0 && n->conditionStart < n->valueStart;
       copyUpTo(w, n->keyStart);
       w.cursor = n->keyEnd;
+      if (conditionFirst) skipCondition(w, *n);
       copyUpTo(w, n->valueStart);
       w.cursor = n->valueEnd;
+      if (!conditionFirst) skipCondition(w, *n);
     } else {
       copyUpTo(w, n->keyStart);
-      putQuoted(w, n->key);
-      w.cursor = n->keyEnd;
+      putKey(w, *n);
       copyUpTo(w, n->valueStart);
-      if (n->value) {
+      if (n->value && n->valueBare && standsAsItWas(w, n->valueStart, n->valueEnd, *n->value)) {
+        copyUpTo(w, n->valueEnd);
+      } else if (n->value) {
         putQuoted(w, *n->value);
         w.cursor = n->valueEnd;
       } else if (n->children) {

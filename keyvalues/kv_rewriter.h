@@ -23,13 +23,16 @@ struct KvRewrite {
 };
 
 // Writes a sibling list and its blocks: unedited nodes as their source text
-// (keys quoted), new string values and numbers in place of the old ones,
+// (quoted keys quoted, bare keys and unedited bare values as they stood; an
+// edited value is always written quoted), new string values and numbers in place of the old ones,
 // added nodes (state 1) on a line of their own where they stand in the list,
-// removed nodes (state -1) as the blanks around them only.
+// removed nodes (state -1) as the blanks around them only (a condition of
+// theirs goes with them).
 void writeNodes(KvRewrite& w, const KvNode* first);
 
 // The whole new text of the tree: an unedited tree gives its text back byte
-// for byte, except that a bare root name comes out quoted. Everything after
+// for byte, except that a bare root name read strictly comes out quoted (one
+// read tolerantly stays as it stood). Everything after
 // the root block, stray NUL bytes included, is copied to the end. The tree's
 // positions must come from tree.text.
 std::string rewriteVMTText(const KvTree& tree);

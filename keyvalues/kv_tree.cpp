@@ -36,6 +36,63 @@ bool equalNoCase(const char* a, const char* b) {
   return equalNoCase(std::string_view(a), std::string_view(b));
 }
 
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// One term: "!" any number of times, then a symbol. False (and `valid`
+// cleared) when it is no symbol.
+bool termHolds(std::string_view term, bool& valid) {
+  term = trimmed(term);
+  bool negate = false;
+  while (!term.empty() && term.front() == '!') {
+    negate = !negate;
+    term = trimmed(term.substr(1));
+  }
+  if (term.size() < 2 || term.front() != '$') {
+    valid = false;
+    return false;
+  }
+  for (const char c : term.substr(1))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
+      valid = false;
+      return false;
+    }
+  const bool set = equalNoCase(term, "$WIN32") || equalNoCase(term, "$WINDOWS");
+  return set != negate;
+}
+
+}  // namespace
+
+bool kvConditionHolds(std::string_view condition) {
+  if (trimmed(condition).empty()) return true;
+  bool valid = true;
+  bool any = false;
+  size_t start = 0;
+  for (;;) {
+    const size_t orAt = condition.find("||", start);
+    const std::string_view alternative = condition.substr(start, orAt == std::string_view::npos ? orAt : orAt - start);
+    bool all = true;
+    size_t termStart = 0;
+    for (;;) {
+      const size_t andAt = alternative.find("&&", termStart);
+      const std::string_view term =
+          alternative.substr(termStart, andAt == std::string_view::npos ? andAt : andAt - termStart);
+      if (!termHolds(term, valid)) all = false;
+      if (andAt == std::string_view::npos) break;
+      termStart = andAt + 2;
+    }
+    if (all) any = true;
+    if (orAt == std::string_view::npos) break;
+    start = orAt + 2;
+  }
+  return valid && any;
+}
+
 bool endsWithNoCase(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() && equalNoCase(text.substr(text.size() - ending.size()), ending);
 }

@@ -73,7 +73,7 @@ std::optional<ContentFiles> listContentFiles(const std::string& dir, const LeftO
     if (listed.materials.size() == kMaxListedFiles) break;
     KvTree tree;
     VmtReadError unread;
-    if (loadVMT(joinPath(dir, name), tree, &unread))
+    if (loadVMT(joinPath(dir, name), tree, &unread, KvSyntax::Tolerant))
       listed.materials.push_back(name);
     else if (leftOut)
       leftOut(name, describeVmtReadError(unread));

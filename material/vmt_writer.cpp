@@ -86,7 +86,7 @@ void writeNewFile(const std::string& name, const MaterialSettings& settings, Fil
     index = static_cast<int>(files.materials.size());
   }
   KvTree tree;
-  if (!readVMT(path, tree)) return;
+  if (!readVMT(path, tree, KvSyntax::Tolerant)) return;
   if (append) files.materials.emplace_back();
   MaterialEntry& entry = files.materials[static_cast<size_t>(index)];
   entry.tree = std::move(tree);
@@ -101,7 +101,7 @@ void updateFile(int index, const std::string& name, const MaterialSettings& sett
   // tree is only ever replaced by a successful re-read and never carries
   // edit marks that a later save would replay.
   KvTree work;
-  if (!loadVMTMemory(entry.tree.text, work)) {
+  if (!loadVMTMemory(entry.tree.text, work, nullptr, KvSyntax::Tolerant)) {
     trace("opps, can't read this mat file");
     return;
   }
@@ -121,7 +121,7 @@ void updateFile(int index, const std::string& name, const MaterialSettings& sett
 
   trace("read it again");
   KvTree fresh;
-  if (readVMT(path, fresh)) {
+  if (readVMT(path, fresh, KvSyntax::Tolerant)) {
     entry.tree = std::move(fresh);
     entry.fileName = name;
     trace("update this mat entry");
@@ -275,7 +275,7 @@ bool writeVMTUpdate(const std::string& path, const KvTree& edited, std::string* 
   // leave the material unusable.
   KvTree check;
   VmtReadError syntax;
-  if (!loadVMTMemory(text, check, &syntax)) {
+  if (!loadVMTMemory(text, check, &syntax, KvSyntax::Tolerant)) {
     if (why) *why = "the edited text would not read back (" + describeVmtReadError(syntax) + ")";
     return false;
   }

@@ -40,6 +40,8 @@ _tesk_cli() {
     vmt)
       if [ "$cword" -eq 2 ]; then
         COMPREPLY=($(compgen -W "check set remove" -- "$cur"))
+      elif [[ $cur == -* && ${words[2]} == check ]]; then
+        COMPREPLY=($(compgen -W "--strict --help" -- "$cur"))
       else
         _filedir vmt
       fi ;;

@@ -60,8 +60,8 @@ TEST(CliCommandLine, EachCommandHasItsOwnHelp) {
                          "[--slice N]\n       tesk-cli export FILE.vtf OUT.bmp --mips"},
       {{"convert", "a.bmp", "--help"}, "usage: tesk-cli convert IMAGE... [-o DIR]"},
       {{"alpha", "-h"}, "usage: tesk-cli alpha TEXTURE.vtf IMAGE [--quality fast|high] [-q]\n"},
-      {{"vmt", "--help"}, "usage: tesk-cli vmt check FILE...\n"},
-      {{"vmt", "check", "-h"}, "usage: tesk-cli vmt check FILE...\n"},
+      {{"vmt", "--help"}, "usage: tesk-cli vmt check FILE... [--strict]\n"},
+      {{"vmt", "check", "-h"}, "usage: tesk-cli vmt check FILE... [--strict]\n"},
       {{"vmt", "set", vmt, "$k", "v", "--help"}, "usage: tesk-cli vmt set FILE KEY VALUE [--number] [-q]\n"
                                                "       tesk-cli vmt remove FILE KEY [-q]\n"},
       {{"vmt", "remove", "-h"}, "usage: tesk-cli vmt set FILE KEY VALUE"},

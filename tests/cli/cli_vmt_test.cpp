@@ -52,7 +52,7 @@ TEST(CliVmt, CheckReportsEachFileThatCanNotBeReadWithItsCause) {
     std::string err;
   };
   const Case broken[] = {
-      {"\"A\"\n{\n\t$key \"v\"\n}\n", "syntax error in line 3: key must be in double quotes"},
+      {"\"A\"\n{\n\t$key \"v\" [$X360\n}\n", "syntax error in line 3: ']' missing after the condition '['"},
       {"\"A\"\n{\n\t\"$k\" \"v\"\n\n\n", "syntax error in line 6: '}' missing at end of file"},
       {"\"A\"\n{\n\t\"$k\" \"v\n}\n", "syntax error in line 3: string runs past the end of the line"},
       {"\"A\" x\n{\n}\n", "syntax error in line 1: '{' expected after the name"},
@@ -207,6 +207,98 @@ TEST(CliVmt, RefusedEditsLeaveTheFileAsItWas) {
   for (const std::vector<std::string>& line : std::vector<std::vector<std::string>>{
            {"vmt"}, {"vmt", "frob"}, {"vmt", "set", "a.vmt", "k"}, {"vmt", "remove", "a.vmt"}}) {
     EXPECT_EQ(runCli(line).status, 2);
+  }
+}
+
+// Without --strict a file is read as the game reads it; with it, only fully
+// quoted text passes, with today's verdicts.
+TEST(CliVmt, CheckReadsAsTheGameDoesAndStrictOnlyQuotedText) {
+  struct Case {
+    const char* text;
+    std::string tolerant;  // "" when the file is ok
+    std::string strict;
+  };
+  const Case cases[] = {
+      {kMaterial, "", ""},
+      {"LightmappedGeneric\n{\n\t$basetexture walls/brick01 // note\n}\n", "",
+       "syntax error in line 3: key must be in double quotes"},
+      {"\xEF\xBB\xBF#include \"base.vmt\"\rpatch\r{\r\t\"$a\" \"1\" [$X360]\r}", "",
+       "syntax error in line 1: material name expected (letters and digits, or any text in double quotes), "
+       "found byte 0xEF"},
+      {"A\n{\n\t$k v\n\t$key\n", "syntax error in line 5: value missing after the key '$key' at end of file",
+       "syntax error in line 3: key must be in double quotes"},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = dir.path("m.vmt");
+    test::writeFile(path, bytesOf(c.text));
+    for (const bool strict : {false, true}) {
+      const std::string& want = strict ? c.strict : c.tolerant;
+      const CliRun run = strict ? runCli({"vmt", "check", "--strict", path}) : runCli({"vmt", "check", path});
+      EXPECT_EQ(run.status, want.empty() ? 0 : 1) << strict;
+      EXPECT_EQ(run.out, want.empty() ? path + ": ok\n" : "") << strict;
+      EXPECT_EQ(run.err, want.empty() ? "" : "tesk-cli: " + path + ": " + want + "\n") << strict;
+    }
+  }
+}
+
+// The word after KEY is the value whatever it says; "--" ends the options.
+// ("--help" there used to show the help and leave the file alone.)
+TEST(CliVmt, TheWordAfterTheKeyIsTheValue) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string value;
+  };
+  const Case cases[] = {
+      {{"set", "", "%keywords", "--help"}, "--help"},
+      {{"set", "", "%keywords", "-q", "-q"}, "-q"},
+      {{"set", "", "--", "%keywords", "--number"}, "--number"},
+      {{"set", "-q", "", "%keywords", "-h", "--"}, "-h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    test::TempDir dir;
+    const std::string path = dir.path("wall.vmt");
+    const CliRun run = runVmtOnMaterial(path, c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(test::textOf(path).find("\"%keywords\" \"" + c.value + "\""), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(runCli({"vmt", "set", "a.vmt", "--help"}).out.rfind("usage: tesk-cli vmt set", 0), 0u);
+}
+
+// set and remove read tolerantly: only the edited value changes, and it is
+// written quoted; a removed entry takes its condition along.
+TEST(CliVmt, EditsOfAFileWithoutQuotesChangeOnlyTheirEntry) {
+  const std::string text =
+      "LightmappedGeneric\r\n{\r\n\t$basetexture walls/brick01 // note\r\n"
+      "\t$surfaceprop brick [$X360]\r\n\t$surfaceprop metal [!$X360]\r\n}\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string result;
+  };
+  const Case cases[] = {
+      {{"set", "", "$basetexture", "walls/brick02"},
+       "LightmappedGeneric\r\n{\r\n\t$basetexture \"walls/brick02\" // note\r\n"
+       "\t$surfaceprop brick [$X360]\r\n\t$surfaceprop metal [!$X360]\r\n}\r\n"},
+      // The entry the game takes on a PC is the one changed.
+      {{"set", "", "$surfaceprop", "wood"},
+       "LightmappedGeneric\r\n{\r\n\t$basetexture walls/brick01 // note\r\n"
+       "\t$surfaceprop brick [$X360]\r\n\t$surfaceprop \"wood\" [!$X360]\r\n}\r\n"},
+      {{"remove", "", "$surfaceprop"},
+       "LightmappedGeneric\r\n{\r\n\t$basetexture walls/brick01 // note\r\n"
+       "\t$surfaceprop brick [$X360]\r\n}\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+    test::TempDir dir;
+    const std::string path = dir.path("m.vmt");
+    test::writeFile(path, bytesOf(text));
+    std::vector<std::string> line = {"vmt"};
+    for (const std::string& arg : c.args) line.push_back(arg.empty() ? path : arg);
+    const CliRun run = runCli(line);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::textOf(path), c.result);
   }
 }
 

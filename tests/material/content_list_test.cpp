@@ -94,7 +94,8 @@ TEST(ContentList, ListsWhatTheFileListShows) {
   const std::vector<uint8_t> texture = encodeVTF(std::vector<uint8_t>(16 * 16 * 3, 90), {}, 16, 16, false);
   ASSERT_FALSE(texture.empty());
   test::writeFile(dir.path("wall.vmt"), bytesOf("\"LightmappedGeneric\"\n{\n\t\"$basetexture\" \"wall\"\n}\n"));
-  test::writeFile(dir.path("Brick.vmt"), bytesOf("VertexLitGeneric { \"$surfaceprop\" \"metal\" }"));
+  // Read as the game reads it: no quotes needed.
+  test::writeFile(dir.path("Brick.vmt"), bytesOf("VertexLitGeneric { $surfaceprop metal // note\n}"));
   test::writeFile(dir.path("broken.vmt"), bytesOf("\"LightmappedGeneric\"\n{\n\t\"$basetexture\n}\n"));
   test::writeFile(dir.path("wall.vtf"), texture);
   test::writeFile(dir.path("Alpha.vtf"), texture);

@@ -74,7 +74,7 @@ struct Fixture {
     test::writeFile(dir.path(name), asBytes(text));
     MaterialEntry entry;
     entry.fileName = name;
-    ASSERT_TRUE(readVMT(dir.path(name), entry.tree));
+    ASSERT_TRUE(readVMT(dir.path(name), entry.tree, KvSyntax::Tolerant));
     files.materials.push_back(std::move(entry));
   }
   void addImage(const std::string& name) { files.images.push_back({name}); }
@@ -396,6 +396,24 @@ TEST(VmtWriterUpdate, FirstEntryOnlyNoculeGoesNewEntriesLastAddedFirst) {
   saveMaterial(0, s, f.files, f.place);
   EXPECT_EQ(f.file("brick.vmt"),
             "\"LightmappedGeneric\"\r\n{\r\n\t\"$basetexture\" \"brick\"\r\n\t\"$bumpmap\" \"b\"\r\n}\r\n");
+}
+
+// A material as the game reads it (no quotes, a condition, a comment right
+// after a value) is updated like a quoted one: the dialog's values are
+// written quoted, a new shader name too, and every other byte stays.
+TEST(VmtWriterUpdate, AMaterialWithoutQuotesKeepsItsForm) {
+  Fixture f;
+  f.listMaterial("brick.vmt",
+                 "Refract\r\n{\r\n\t$basetexture old//base\r\n\t$surfaceprop metal [$X360]\r\n"
+                 "\t$surfaceprop wood\r\n\t$nocull 1\r\n\t$translucent 1\r\n}\r\n");
+  MaterialSettings s = base();
+  s.shader = 2;
+  s.surface = 1;  // metal
+  saveMaterial(0, s, f.files, f.place);
+  EXPECT_EQ(f.file("brick.vmt"),
+            "\"LightmappedGeneric\"\r\n{\r\n\t$basetexture \"brick\"//base\r\n\t$surfaceprop metal [$X360]\r\n"
+            "\t$surfaceprop \"metal\"\r\n\t$nocull 1\r\n}\r\n");
+  EXPECT_EQ(f.filled(), std::vector<int>{0});
 }
 
 TEST(VmtWriterUpdate, TheFileNamedAfterTheChosenTextureIsTheOneWritten) {
