@@ -78,7 +78,7 @@ std::string materialValueName(std::string_view value, std::string_view extension
 std::optional<std::vector<MaterialRef>> readMaterialForPacking(std::string text, std::string* why) {
   KvTree tree;
   VmtReadError error;
-  if (!loadVMTMemory(std::move(text), tree, &error)) {
+  if (!loadVMTMemory(std::move(text), tree, &error, KvSyntax::Tolerant)) {
     if (why) *why = describeVmtReadError(error);
     return std::nullopt;
   }

@@ -26,9 +26,11 @@ struct MaterialRef {
 // "env_cubemap".
 std::string materialValueName(std::string_view value, std::string_view extension);
 
-// Every file the material text names, in text order, each once. Nothing
-// when the text does not parse; `why` then says why. Every material the
-// pack list reads goes through here.
+// Every file the material text names, in text order, each once, read as
+// the game reads materials (keys and values with or without quotes; entries
+// under every condition count, since the map may run on any platform).
+// Nothing when the text does not parse; `why` then says why. Every material
+// the pack list reads goes through here.
 std::optional<std::vector<MaterialRef>> readMaterialForPacking(std::string text, std::string* why = nullptr);
 
 }  // namespace tesk

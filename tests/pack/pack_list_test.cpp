@@ -89,6 +89,17 @@ TEST(MaterialRefs, EveryTextureAndMaterialKeyWhereverItStands) {
   EXPECT_EQ(got, expected);
   EXPECT_TRUE((*refs)[2].envmap);
 
+  // As the game reads them: bare keys and values, a condition on a key (a
+  // map may run on any platform, so its texture goes too), comments.
+  const auto bare = readMaterialForPacking(
+      "LightmappedGeneric { $basetexture mymap/bare // the wall\n"
+      "  $bumpmap \"mymap/bare_normal\" [$X360]\n  $detail mymap/grain }");
+  ASSERT_TRUE(bare);
+  std::vector<std::string> bareNames;
+  for (const auto& ref : *bare) bareNames.push_back(ref.name);
+  EXPECT_EQ(bareNames, (std::vector<std::string>{"materials/mymap/bare.vtf", "materials/mymap/bare_normal.vtf",
+                                                 "materials/mymap/grain.vtf"}));
+
   std::string why;
   EXPECT_FALSE(readMaterialForPacking("\"Shader\"\n{\n\"$basetexture\" \"open\n}\n", &why));
   EXPECT_NE(why.find("line"), std::string::npos) << why;
@@ -103,7 +114,7 @@ TEST(MaterialRefs, RealMaterialsNameTheirBaseTexture) {
     if (entry.path().extension() != ".vmt") continue;
     const Bytes bytes = readFile(entry.path().string());
     KvTree tree;
-    if (!loadVMTMemory(std::string(bytes.begin(), bytes.end()), tree)) continue;
+    if (!loadVMTMemory(std::string(bytes.begin(), bytes.end()), tree, nullptr, KvSyntax::Tolerant)) continue;
     SCOPED_TRACE(entry.path().string());
     const auto refs = readMaterialForPacking(std::string(bytes.begin(), bytes.end()));
     ASSERT_TRUE(refs);
@@ -118,7 +129,7 @@ TEST(MaterialRefs, RealMaterialsNameTheirBaseTexture) {
     if (name.empty()) continue;
     EXPECT_TRUE(std::any_of(refs->begin(), refs->end(), [&](const MaterialRef& r) { return r.name == name; })) << name;
   }
-  EXPECT_GT(read, 50u);  // the quoted ones at least
+  EXPECT_GT(read, 190u);  // all but the few the game would refuse too
 }
 
 // ---- map sources ----
