@@ -41,6 +41,13 @@ bool readRleBmp(const uint8_t* data, size_t size, RgbImage& image, std::string* 
     return refuse(why, "BMP size " + std::to_string(width) + "x" + std::to_string(height) + " holds no picture");
   if (width > kDecodedMaxSide || height > kDecodedMaxSide || int64_t{width} * height > kDecodedMaxPixels)
     return refuse(why, imageTooLarge("RLE-compressed BMP", width, height));
+  // A run of two bytes covers at most 255 pixels; allowing a byte for every
+  // 1024 pixels leaves room for the codes that skip ahead, and keeps a few
+  // bytes from claiming a picture of hundreds of megabytes.
+  const uint64_t fewest = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) / 1024;
+  if (size < fewest)
+    return refuse(why, "an RLE-compressed BMP of " + std::to_string(size) + " bytes can't hold " +
+                           std::to_string(width) + "x" + std::to_string(height) + " pixels");
 
   const uint64_t maxEntries = uint64_t{1} << bits;
   const uint64_t entries = coloursUsed == 0 || coloursUsed > maxEntries ? maxEntries : coloursUsed;

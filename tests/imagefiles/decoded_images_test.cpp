@@ -382,6 +382,8 @@ TEST(RleBmp, BrokenFilesAreRefusedWithTheirReason) {
       {"colour past the palette", pastPalette, "a pixel of the BMP uses colour 9 of a 4-colour palette"},
       {"RLE8 of 24-bit pixels", wrongDepth, "the BMP's RLE8 compression needs 8-bit pixels, not 24-bit"},
       {"top-down", rleBmp(8, {0, 1}, 4, -2), "BMP size 4x-2 holds no picture"},
+      {"more pixels than its bytes can hold", rleBmp(8, {0, 1}, 4096, 2048),
+       "an RLE-compressed BMP of 72 bytes can't hold 4096x2048 pixels"},
       {"too large", rleBmp(8, {0, 1}, 65536, 1),
        "RLE-compressed BMP of 65536x1 pixels is larger than tesk reads (at most 65535 pixels a side and 134217728 in "
        "all)"},
