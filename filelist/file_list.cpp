@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <system_error>
+#include <vector>
 
 #include "codec/vtf_pixel_formats.h"
 #include "codec/vtf_read.h"
@@ -62,13 +64,32 @@ std::optional<ListedTexture> readListedTexture(const std::string& path) {
     return listed;
   }
   if (refused.kind != VtfError::Header) return std::nullopt;
-  // A file that fits in the start read is whole already.
-  std::optional<std::vector<uint8_t>> whole =
-      start->size() == *length ? std::move(start) : readWholeFile(path, kVtfTextureMaxFileSize);
-  if (!whole) return std::nullopt;
-  const std::optional<VtfTexture> texture = parseVtfTexture(whole->data(), whole->size());
+  // A file that fits in the start read is whole already. Larger ones are
+  // read into one buffer kept from file to file, so a folder of them costs
+  // no fresh memory per file; it only grows, and a very large one is let go.
+  thread_local std::vector<uint8_t> buffer;
+  constexpr size_t kKeptBuffer = size_t{64} << 20;
+  const uint8_t* whole = start->data();
+  const size_t size = static_cast<size_t>(*length);
+  if (start->size() != *length) {
+    if (*length > kVtfTextureMaxFileSize) return std::nullopt;
+    try {
+      if (buffer.size() < size) buffer.resize(size);
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    }
+    const bool read = readFileRange(path, 0, buffer.data(), size);
+    whole = buffer.data();
+    if (!read) return std::nullopt;
+  }
+  struct Release {
+    ~Release() {
+      if (buffer.size() > kKeptBuffer) std::vector<uint8_t>().swap(buffer);
+    }
+  } release;
+  const std::optional<VtfTexture> texture = parseVtfTexture(whole, size);
   if (!texture) return std::nullopt;
-  std::optional<VtfPreview> preview = previewOfAnyTexture(whole->data(), whole->size());
+  std::optional<VtfPreview> preview = previewOfAnyTexture(whole, size);
   if (!preview) return std::nullopt;
   listed.preview = std::move(*preview);
   const char* name = vtfPixelFormatName(texture->format);
