@@ -464,12 +464,9 @@ TEST_F(ViewWindowTest, TexturesThatCannotBeReadOpenNoView) {
     const char* name;
     const char* loadMessage;
   };
-  // Bytes no reader takes: today's message with the reason the reader of
-  // every version gives.
-  const std::vector<uint8_t> notVtf = test::readFile(dir.path("good.vtf"));
-  std::string why;
-  ASSERT_FALSE(parseVtfTexture(notVtf.data(), notVtf.size(), &why));
-  const std::string headerMessage = "error in VTF file header\n" + why;
+  // Bytes that are no VTF texture at all: today's message as it stands
+  // (textures of other versions that can't be shown add their reason, below).
+  const std::string headerMessage = "error in VTF file header";
   for (const Case c : {Case{"good.vtf", headerMessage.c_str()}, Case{"gone.vtf", "can't open VTF file"}}) {
     SCOPED_TRACE(c.name);
     recorder.clear();

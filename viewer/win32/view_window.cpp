@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -89,7 +90,11 @@ bool readViewTexture(const std::string& path, MipAtlas& atlas, std::shared_ptr<V
   std::string why;
   std::optional<VtfTexture> layout = parseVtfTexture(bytes->data(), bytes->size(), &why);
   if (!layout) {
-    showMessage(nullptr, std::string(vtfErrorMessage(found)) + "\n" + why, kCaptionFailure, kMsgOk | kIconWarning);
+    // A file that isn't a VTF texture at all gets today's message as it
+    // stands; a texture of another version or format also says what stops it.
+    const bool signature = bytes->size() >= 4 && std::memcmp(bytes->data(), "VTF", 4) == 0;
+    showMessage(nullptr, std::string(vtfErrorMessage(found)) + (signature ? "\n" + why : std::string()),
+                kCaptionFailure, kMsgOk | kIconWarning);
     return false;
   }
   auto file = std::make_shared<VtfTextureFile>();
