@@ -24,9 +24,15 @@ int main(int argc, char** argv) {
       if (argc == 4) {
         // Text of another process's window comes through WM_GETTEXT, which
         // the system carries across.
+        // The window can appear before its status bar has a text: wait for
+        // one within the time left.
         char status[1024] = {};
-        if (HWND bar = FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr))
-          SendMessageA(bar, WM_GETTEXT, sizeof status, reinterpret_cast<LPARAM>(status));
+        while (GetTickCount() - start < limit) {
+          if (HWND bar = FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr))
+            SendMessageA(bar, WM_GETTEXT, sizeof status, reinterpret_cast<LPARAM>(status));
+          if (status[0]) break;
+          Sleep(100);
+        }
         std::printf("%s\n", status);
       }
       PostMessageA(window, WM_CLOSE, 0, 0);
