@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "imagefiles/png_read.h"
+
 // Only the kinds tesk takes: no HDR, Softimage PIC or PNM, no stdio (the
 // bytes are read by tesk), and nothing of stb visible outside this file.
 // PSD files have a reader of their own (psd.h): stb's takes the white out of
@@ -87,20 +89,33 @@ DecodeResult fail(std::string* detail, const Source& source) {
 
 uint8_t eightBits(uint16_t v) { return static_cast<uint8_t>((uint32_t{v} * 255 + 32767) / 65535); }
 
-// The decoder's RGBA pixels into the image's planes.
+// The decoder's pixels (RGB, or RGBA when the file may hold alpha) into the
+// image's planes.
 template <typename Channel, typename Narrow>
-bool splitPlanes(const Channel* rgba, size_t pixels, bool alpha, RgbImage& out, Narrow narrow) {
+bool splitPlanes(const Channel* pixels, int stride, size_t count, bool alpha, RgbImage& out, Narrow narrow) {
   try {
-    out.rgb.resize(pixels * 3);
-    out.alpha.resize(alpha ? pixels : 0);
+    out.rgb.resize(count * 3);
+    out.alpha.resize(alpha ? count : 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (size_t i = 0; i < pixels; ++i) {
-    out.rgb[i * 3] = narrow(rgba[i * 4]);
-    out.rgb[i * 3 + 1] = narrow(rgba[i * 4 + 1]);
-    out.rgb[i * 3 + 2] = narrow(rgba[i * 4 + 2]);
-    if (alpha) out.alpha[i] = narrow(rgba[i * 4 + 3]);
+  if (sizeof(Channel) == 1 && !alpha && count > 0) {
+    // Four bytes at a time, each copy's fourth byte rewritten by the next.
+    uint8_t* rgb = out.rgb.data();
+    if (stride == 3) {
+      std::memcpy(rgb, pixels, count * 3);
+    } else {
+      for (size_t i = 0; i + 1 < count; ++i) std::memcpy(rgb + i * 3, pixels + i * 4, 4);
+      std::memcpy(rgb + (count - 1) * 3, pixels + (count - 1) * 4, 3);
+    }
+    return true;
+  }
+  uint8_t* rgb = out.rgb.data();
+  for (size_t i = 0; i < count; ++i, pixels += stride, rgb += 3) {
+    rgb[0] = narrow(pixels[0]);
+    rgb[1] = narrow(pixels[1]);
+    rgb[2] = narrow(pixels[2]);
+    if (alpha) out.alpha[i] = narrow(pixels[3]);
   }
   return true;
 }
@@ -221,6 +236,25 @@ bool pngChunksFit(const uint8_t* d, size_t n) {
   return true;
 }
 
+// Whether the file can hold no alpha at all, so the decoder need not make
+// an alpha channel only to have it dropped: a PNG of grey, RGB or palette
+// colours with no tRNS chunk before its IEND. (A JPEG has none either, but
+// the decoder's fast colour conversion writes four bytes a pixel.)
+bool surelyOpaque(const uint8_t* d, size_t n) {
+  if (n < 33 || std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+  const uint8_t colour = d[25];
+  if (colour != 0 && colour != 2 && colour != 3) return false;
+  size_t at = 8;
+  while (n - at >= 8) {
+    const uint64_t length = be32(d + at);
+    if (std::memcmp(d + at + 4, "tRNS", 4) == 0) return false;
+    if (std::memcmp(d + at + 4, "IEND", 4) == 0) return true;
+    if (length + 12 > n - at) return false;
+    at += static_cast<size_t>(length) + 12;
+  }
+  return false;
+}
+
 // The fewest bytes a file of the kind must have to hold `pixels` pixels,
 // with room to spare over what the format can pack: a PNG's deflate stream
 // inflates at most 1032 times over and a 1-bit row packs 8 pixels a byte; a
@@ -282,6 +316,7 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
   if (size < fewestBytes(data, size, static_cast<uint64_t>(width) * static_cast<uint64_t>(height)))
     return DecodeResult::EndsEarly;
   if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && !pngChunksFit(data, size)) return DecodeResult::EndsEarly;
+  if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && readPngDirect(data, size, image)) return DecodeResult::Decoded;
   std::vector<uint8_t> jpeg;
   if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
     try {
@@ -297,8 +332,9 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
   const bool wide = stbi_is_16_bit_from_callbacks(&kCallbacks, &probe) != 0;
   Source source(data, size);
   int w = 0, h = 0;
-  void* pixels = wide ? static_cast<void*>(stbi_load_16_from_callbacks(&kCallbacks, &source, &w, &h, &channels, 4))
-                      : static_cast<void*>(stbi_load_from_callbacks(&kCallbacks, &source, &w, &h, &channels, 4));
+  const int stride = surelyOpaque(data, size) ? 3 : 4;
+  void* pixels = wide ? static_cast<void*>(stbi_load_16_from_callbacks(&kCallbacks, &source, &w, &h, &channels, stride))
+                      : static_cast<void*>(stbi_load_from_callbacks(&kCallbacks, &source, &w, &h, &channels, stride));
   if (!pixels) return fail(detail, source);
   // Whatever the decoder made of a cut-off file, the picture is not whole.
   if (source.pastEnd || w != width || h != height) {
@@ -308,13 +344,13 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
     return DecodeResult::Failed;
   }
   const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-  const bool alpha = channels == 2 || channels == 4;
+  const bool alpha = stride == 4 && (channels == 2 || channels == 4);
   RgbImage decoded;
   decoded.width = w;
   decoded.height = h;
   const bool split =
-      wide ? splitPlanes(static_cast<const uint16_t*>(pixels), count, alpha, decoded, eightBits)
-           : splitPlanes(static_cast<const uint8_t*>(pixels), count, alpha, decoded, [](uint8_t v) { return v; });
+      wide ? splitPlanes(static_cast<const uint16_t*>(pixels), stride, count, alpha, decoded, eightBits)
+           : splitPlanes(static_cast<const uint8_t*>(pixels), stride, count, alpha, decoded, [](uint8_t v) { return v; });
   stbi_image_free(pixels);
   if (!split) {
     if (detail) *detail = "not enough memory for a " + std::to_string(w) + "x" + std::to_string(h) + " image";

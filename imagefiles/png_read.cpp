@@ -1,0 +1,269 @@
+#include "imagefiles/png_read.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "imagefiles/inflate.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace tesk {
+namespace {
+
+uint32_t be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+
+inline uint8_t paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+#ifdef __SSE2__
+// The filters that run along the row (Sub, Average, Paeth) a pixel at a
+// time, the pixel's channels side by side in 16-bit lanes. Each load and
+// store takes four bytes; for three-byte pixels the fourth is the next
+// pixel's, rewritten when that pixel is done.
+template <int kFilter>
+void unfilterPixels(const uint8_t* src, uint8_t* cur, const uint8_t* prior, size_t bytes, unsigned bpp) {
+  const __m128i zero = _mm_setzero_si128();
+  auto load = [&](const uint8_t* p, size_t count) {
+    int32_t v = 0;
+    if (count == 4)
+      std::memcpy(&v, p, 4);
+    else
+      std::memcpy(&v, p, 3);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+  };
+  __m128i a = zero, c = zero;
+  for (size_t i = 0; i < bytes; i += bpp) {
+    // A row's last pixel takes only its own bytes: the next row may still
+    // be inflating.
+    const size_t count = i + bpp < bytes ? 4 : bpp;
+    const __m128i d = load(src + i, count);
+    __m128i x;
+    if (kFilter == 1) {
+      x = _mm_add_epi16(d, a);
+    } else if (kFilter == 3) {
+      const __m128i b = load(prior + i, count);
+      x = _mm_add_epi16(d, _mm_srli_epi16(_mm_add_epi16(a, b), 1));
+    } else {
+      const __m128i b = load(prior + i, count);
+      const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c), abc = _mm_add_epi16(bc, ac);
+      const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+      const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
+      const __m128i pc = _mm_max_epi16(abc, _mm_sub_epi16(zero, abc));
+      const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+      const __m128i useA = _mm_cmpeq_epi16(least, pa);
+      const __m128i useB = _mm_andnot_si128(useA, _mm_cmpeq_epi16(least, pb));
+      const __m128i nearest = _mm_or_si128(_mm_or_si128(_mm_and_si128(useA, a), _mm_and_si128(useB, b)),
+                                           _mm_andnot_si128(_mm_or_si128(useA, useB), c));
+      x = _mm_add_epi16(d, nearest);
+      c = b;
+    }
+    x = _mm_and_si128(x, _mm_set1_epi16(0xFF));
+    const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(x, zero));
+    if (count == 4)
+      std::memcpy(cur + i, &v, 4);
+    else
+      std::memcpy(cur + i, &v, 3);
+    a = x;
+  }
+}
+#endif
+
+// One row unfiltered from the inflated bytes `src` into `cur`; `prior` is
+// the row above as unfiltered (all zeros above the first row). The inflated
+// bytes stay as they are: later matches copy from them.
+bool unfilterRow(int filter, const uint8_t* src, uint8_t* cur, const uint8_t* prior, size_t bytes, unsigned bpp) {
+#ifdef __SSE2__
+  if (bpp >= 3) {
+    if (filter == 1) return unfilterPixels<1>(src, cur, prior, bytes, bpp), true;
+    if (filter == 3) return unfilterPixels<3>(src, cur, prior, bytes, bpp), true;
+    if (filter == 4) return unfilterPixels<4>(src, cur, prior, bytes, bpp), true;
+  }
+#endif
+  switch (filter) {
+    case 0:
+      std::memcpy(cur, src, bytes);
+      return true;
+    case 1:
+      std::memcpy(cur, src, bpp);
+      for (size_t i = bpp; i < bytes; ++i) cur[i] = static_cast<uint8_t>(src[i] + cur[i - bpp]);
+      return true;
+    case 2:
+      for (size_t i = 0; i < bytes; ++i) cur[i] = static_cast<uint8_t>(src[i] + prior[i]);
+      return true;
+    case 3:
+      for (size_t i = 0; i < bpp; ++i) cur[i] = static_cast<uint8_t>(src[i] + (prior[i] >> 1));
+      for (size_t i = bpp; i < bytes; ++i) cur[i] = static_cast<uint8_t>(src[i] + ((prior[i] + cur[i - bpp]) >> 1));
+      return true;
+    case 4:
+      for (size_t i = 0; i < bpp; ++i) cur[i] = static_cast<uint8_t>(src[i] + prior[i]);
+      for (size_t i = bpp; i < bytes; ++i)
+        cur[i] = static_cast<uint8_t>(src[i] + paeth(cur[i - bpp], prior[i], prior[i - bpp]));
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool readPngDirect(const uint8_t* d, size_t n, RgbImage& image) {
+  if (n < 33 || std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) != 0 || be32(d + 8) != 13 || std::memcmp(d + 12, "IHDR", 4) != 0)
+    return false;
+  const uint32_t width = be32(d + 16), height = be32(d + 20);
+  const uint8_t depth = d[24], colour = d[25];
+  if (width == 0 || height == 0 || depth != 8 || d[26] != 0 || d[27] != 0 || d[28] != 0) return false;
+  unsigned bpp = 0;
+  switch (colour) {
+    case 0: bpp = 1; break;
+    case 2: bpp = 3; break;
+    case 4: bpp = 2; break;
+    case 6: bpp = 4; break;
+    default: return false;
+  }
+  // The chunks up to IEND: the image data gathered, and nothing the general
+  // decoder would treat otherwise (transparency, an unknown critical chunk,
+  // the variant some phones write).
+  std::vector<uint8_t> compressed;
+  size_t at = 8 + 25;
+  bool ended = false;
+  try {
+    while (n - at >= 12) {
+      const size_t length = be32(d + at);
+      if (length > n - at - 12) return false;
+      const uint8_t* type = d + at + 4;
+      if (std::memcmp(type, "IDAT", 4) == 0) {
+        compressed.insert(compressed.end(), type + 4, type + 4 + length);
+      } else if (std::memcmp(type, "IEND", 4) == 0) {
+        ended = true;
+        break;
+      } else if (std::memcmp(type, "PLTE", 4) != 0 && !(type[0] & 0x20)) {
+        return false;
+      } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "CgBI", 4) == 0) {
+        return false;
+      }
+      at += length + 12;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!ended || compressed.empty()) return false;
+
+  const uint64_t rowBytes = uint64_t{width} * bpp;
+  const uint64_t rawSize = (rowBytes + 1) * height;
+  const uint64_t pixels = uint64_t{width} * height;
+  // The inflated rows are not zeroed first: every byte unfiltered has been
+  // inflated. Four-byte loads of three-byte pixels read a byte past a row
+  // in the scratch rows.
+  std::unique_ptr<uint8_t[]> raw;
+  std::vector<uint8_t> rows;
+  RgbImage out;
+  std::unique_ptr<Inflater> inflater;
+  try {
+    raw.reset(new uint8_t[static_cast<size_t>(rawSize)]);
+    rows.assign(static_cast<size_t>(rowBytes) * 2 + 4, 0);
+    out.rgb.resize(static_cast<size_t>(pixels * 3));
+    if (colour == 4 || colour == 6) out.alpha.resize(static_cast<size_t>(pixels));
+    inflater = std::make_unique<Inflater>(compressed.data(), compressed.size(), raw.get(), static_cast<size_t>(rawSize));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  out.width = static_cast<int32_t>(width);
+  out.height = static_cast<int32_t>(height);
+
+  // Rows are unfiltered into the planes a band at a time, as soon as they
+  // are inflated. A large picture inflates on a second thread, a band or
+  // more ahead; `ready` counts the rows it has finished, -1 once it failed.
+  const uint32_t band = static_cast<uint32_t>(rowBytes >= 65536 ? 1 : 65536 / rowBytes);
+  std::mutex lock;
+  std::condition_variable changed;
+  int64_t ready = 0;
+  auto inflateRows = [&](uint32_t y1) {
+    const Inflater::Status status = inflater->run(static_cast<size_t>((rowBytes + 1) * y1));
+    return status != Inflater::Status::Failed && inflater->produced() >= (rowBytes + 1) * y1;
+  };
+  std::thread worker;
+  const bool ahead = rawSize >= (uint64_t{1} << 20);
+  if (ahead) {
+    try {
+      worker = std::thread([&] {
+        for (uint32_t y1 = 0; y1 < height;) {
+          y1 = height - y1 < band ? height : y1 + band;
+          const bool ok = inflateRows(y1);
+          {
+            std::lock_guard<std::mutex> hold(lock);
+            ready = ok ? y1 : -1;
+          }
+          changed.notify_one();
+          if (!ok) return;
+        }
+      });
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  bool whole = true;
+  for (uint32_t y0 = 0; y0 < height && whole; y0 += band) {
+    const uint32_t y1 = height - y0 < band ? height : y0 + band;
+    if (ahead) {
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return ready < 0 || ready >= y1; });
+      whole = ready >= 0;
+    } else {
+      whole = inflateRows(y1);
+    }
+    for (uint32_t y = y0; y < y1 && whole; ++y) {
+      const uint8_t* row = raw.get() + (rowBytes + 1) * y;
+      uint8_t* rgb = out.rgb.data() + uint64_t{width} * 3 * y;
+      uint8_t* alpha = out.alpha.empty() ? nullptr : out.alpha.data() + uint64_t{width} * y;
+      // RGB rows unfilter straight into the colour plane; the other forms
+      // through two rows of scratch (this one and the one above).
+      uint8_t* cur = colour == 2 ? rgb : rows.data() + (y & 1) * rowBytes;
+      const uint8_t* prior = colour == 2 ? (y ? rgb - rowBytes : rows.data()) : rows.data() + ((y + 1) & 1) * rowBytes;
+      if (!unfilterRow(row[0], row + 1, cur, prior, static_cast<size_t>(rowBytes), bpp)) {
+        whole = false;
+        break;
+      }
+      const uint8_t* p = cur;
+      switch (colour) {
+        case 0:
+          for (uint32_t x = 0; x < width; ++x, rgb += 3) rgb[0] = rgb[1] = rgb[2] = p[x];
+          break;
+        case 2:
+          break;
+        case 4:
+          for (uint32_t x = 0; x < width; ++x, rgb += 3, p += 2) {
+            rgb[0] = rgb[1] = rgb[2] = p[0];
+            alpha[x] = p[1];
+          }
+          break;
+        default:
+          for (uint32_t x = 0; x < width; ++x, rgb += 3, p += 4) {
+            rgb[0] = p[0];
+            rgb[1] = p[1];
+            rgb[2] = p[2];
+            alpha[x] = p[3];
+          }
+          break;
+      }
+    }
+  }
+  // A row found broken stops the unfiltering; the inflater runs to its end.
+  if (worker.joinable()) worker.join();
+  if (!whole) return false;
+  image = std::move(out);
+  return true;
+}
+
+}  // namespace tesk
