@@ -192,51 +192,120 @@ bool Inflater::readDynamicTables() {
   return true;
 }
 
+namespace {
+
+// The bit reader's state as locals of the decoding loop: kept apart from the
+// object, the compiler can hold it in registers across the byte stores.
+struct Bits {
+  uint64_t buf;
+  unsigned count;
+  const uint8_t* in;
+  const uint8_t* end;
+  size_t padding;
+
+  inline void refill() {
+    if (count >= 56) return;
+    if (end - in >= 8) {
+      uint64_t word;
+      std::memcpy(&word, in, 8);
+      buf |= word << count;
+      in += (63 - count) >> 3;
+      count |= 56;
+      return;
+    }
+    while (count <= 56) {
+      if (in < end)
+        buf |= uint64_t{*in++} << count;
+      else
+        ++padding;
+      count += 8;
+    }
+  }
+  inline void drop(unsigned n) {
+    buf >>= n;
+    count -= n;
+  }
+};
+
+inline uint32_t lookup(const Inflater::Table& table, uint64_t buf, unsigned subMask) {
+  const uint32_t e = table.entries[buf & ((1u << kRootBits) - 1)];
+  return e & kLink ? table.entries[(e >> 16) + ((buf >> kRootBits) & subMask)] : e;
+}
+
+}  // namespace
+
 bool Inflater::inflateCodes(size_t target) {
-  const unsigned rootMask = (1u << kRootBits) - 1;
   const unsigned lengthSub = (1u << lengths_.subBits) - 1, distanceSub = (1u << distances_.subBits) - 1;
   uint8_t* const out = out_base_;
   size_t pos = out_;
+  Bits b = {bitbuf_, bitcount_, in_, end_, padding_};
+  const char* why = nullptr;
   while (pos < target) {
-    refill();
-    uint32_t e = lengths_.entries[bitbuf_ & rootMask];
-    if (e & kLink) e = lengths_.entries[(e >> 16) + ((bitbuf_ >> kRootBits) & lengthSub)];
-    unsigned len = e & 15;
-    if (len == 0) return fail("a code the block's code does not have");
-    bitbuf_ >>= len;
-    bitcount_ -= len;
-    const unsigned symbol = e >> 16;
-    if (symbol < 256) {
-      if (pos >= capacity_) return fail("more data than the picture holds");
-      out[pos++] = static_cast<uint8_t>(symbol);
-      continue;
+    b.refill();
+    uint32_t e = lookup(lengths_, b.buf, lengthSub);
+    // Up to three literals to a refill: each takes at most 15 of its 56 bits.
+    if ((e >> 16) < 256 && (e & 15)) {
+      b.drop(e & 15);
+      out[pos++] = static_cast<uint8_t>(e >> 16);
+      if (pos >= target) break;
+      e = lookup(lengths_, b.buf, lengthSub);
+      if ((e >> 16) < 256 && (e & 15)) {
+        b.drop(e & 15);
+        out[pos++] = static_cast<uint8_t>(e >> 16);
+        if (pos >= target) break;
+        e = lookup(lengths_, b.buf, lengthSub);
+        if ((e >> 16) < 256 && (e & 15)) {
+          b.drop(e & 15);
+          out[pos++] = static_cast<uint8_t>(e >> 16);
+          continue;
+        }
+      }
+      // A length code follows: its code and the distance's need up to 48 bits.
+      b.refill();
     }
+    unsigned len = e & 15;
+    if (len == 0) {
+      why = "a code the block's code does not have";
+      break;
+    }
+    b.drop(len);
+    const unsigned symbol = e >> 16;
     if (symbol == 256) {
       inBlock_ = false;
       break;
     }
-    if (symbol > 285) return fail("a length code deflate does not have");
-    // Up to 5 + 15 + 13 bits follow: the buffer still holds them.
+    if (symbol > 285) {
+      why = "a length code deflate does not have";
+      break;
+    }
     const unsigned li = symbol - 257;
     const unsigned le = kLengthExtra[li];
-    const size_t length = kLengthBase[li] + (static_cast<uint32_t>(bitbuf_) & ((1u << le) - 1));
-    bitbuf_ >>= le;
-    bitcount_ -= le;
-    e = distances_.entries[bitbuf_ & rootMask];
-    if (e & kLink) e = distances_.entries[(e >> 16) + ((bitbuf_ >> kRootBits) & distanceSub)];
+    const size_t length = kLengthBase[li] + (static_cast<uint32_t>(b.buf) & ((1u << le) - 1));
+    b.drop(le);
+    e = lookup(distances_, b.buf, distanceSub);
     len = e & 15;
-    if (len == 0) return fail("a distance code the block's code does not have");
-    bitbuf_ >>= len;
-    bitcount_ -= len;
+    if (len == 0) {
+      why = "a distance code the block's code does not have";
+      break;
+    }
+    b.drop(len);
     const unsigned di = e >> 16;
-    if (di > 29) return fail("a distance code deflate does not have");
-    if (bitcount_ < 13) refill();
+    if (di > 29) {
+      why = "a distance code deflate does not have";
+      break;
+    }
+    if (b.count < 13) b.refill();
     const unsigned de = kDistanceExtra[di];
-    const size_t distance = kDistanceBase[di] + (static_cast<uint32_t>(bitbuf_) & ((1u << de) - 1));
-    bitbuf_ >>= de;
-    bitcount_ -= de;
-    if (distance > pos) return fail("a distance back past the start");
-    if (length > capacity_ - pos) return fail("more data than the picture holds");
+    const size_t distance = kDistanceBase[di] + (static_cast<uint32_t>(b.buf) & ((1u << de) - 1));
+    b.drop(de);
+    if (distance > pos) {
+      why = "a distance back past the start";
+      break;
+    }
+    if (length > capacity_ - pos) {
+      why = "more data than the picture holds";
+      break;
+    }
     uint8_t* to = out + pos;
     const uint8_t* from = to - distance;
     if (distance >= 8 && capacity_ - pos >= length + 8) {
@@ -248,8 +317,12 @@ bool Inflater::inflateCodes(size_t target) {
     }
     pos += length;
   }
+  bitbuf_ = b.buf;
+  bitcount_ = b.count;
+  in_ = b.in;
+  padding_ = b.padding;
   out_ = pos;
-  return true;
+  return why ? fail(why) : true;
 }
 
 Inflater::Status Inflater::run(size_t target) {
