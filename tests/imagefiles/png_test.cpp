@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,24 @@ TEST(PngRead, EveryFilterAndFormReadsAsTheGeneralDecoderReadsIt) {
     EXPECT_TRUE(image.rgb == rgb);
     EXPECT_TRUE(image.alpha == alpha);
   }
+}
+
+TEST(PngRead, RealFilesOfAnotherToolReadAsTheGeneralDecoderReadsThem) {
+  TESK_REQUIRE_CORPUS_EXTRA();
+  int direct = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(test::corpusExtraPath("vtf/srctools_png"))) {
+    if (entry.path().extension() != ".png") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const Bytes png = test::readFile(entry.path().string());
+    RgbImage image;
+    if (!readPngDirect(png.data(), png.size(), image)) continue;
+    ++direct;
+    Bytes rgb, alpha;
+    stbPlanes(png, rgb, alpha);
+    EXPECT_TRUE(image.rgb == rgb);
+    EXPECT_TRUE(image.alpha == alpha);
+  }
+  EXPECT_GT(direct, 10);
 }
 
 TEST(PngRead, OtherFormsAndBrokenStreamsAreLeftToTheGeneralDecoder) {
