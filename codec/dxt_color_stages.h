@@ -472,12 +472,21 @@ inline bool endpointsInAnyOrder(const uint8_t rgb[48], const float normal[16], E
 // 0, the first endpoint is record 0's colour, the second the mean of 15
 // equal colours weighted 1 (exact in double) with its own colour, and equal
 // ends give code 1. Checked here straight from the bytes.
+inline bool oneColour(const uint8_t rgb[48]) {
+  // One colour exactly when every byte equals the one three places on.
+#ifdef __SSE2__
+  auto same = [rgb](int at) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + at)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + at + 3)));
+  };
+  return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(16)), same(29))) == 0xFFFF;
+#else
+  return std::memcmp(rgb, rgb + 3, 45) == 0;
+#endif
+}
+
 inline bool encodeFlatBlock(const uint8_t rgb[48], uint8_t block[8]) {
-  uint8_t first[12];
-  for (int i = 0; i < 12; i += 3) std::memcpy(first + i, rgb, 3);
-  if (std::memcmp(rgb, first, 12) != 0 || std::memcmp(rgb + 12, rgb, 12) != 0 ||
-      std::memcmp(rgb + 24, rgb, 24) != 0)
-    return false;
+  if (!oneColour(rgb)) return false;
   const int ends[3] = {(rgb[0] + 4 > 255 ? 255 : rgb[0] + 4) & 0xF8, (rgb[1] + 2 > 255 ? 255 : rgb[1] + 2) & 0xFC,
                        (rgb[2] + 4 > 255 ? 255 : rgb[2] + 4) & 0xF8};
   const unsigned word = packWord(ends);
