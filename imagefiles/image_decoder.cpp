@@ -236,6 +236,33 @@ bool pngChunksFit(const uint8_t* d, size_t n) {
   return true;
 }
 
+// Whether a PNG has an IDAT chunk of no bytes. The decoder copies a chunk's
+// bytes to the end of the data gathered so far, and before any is gathered
+// that is a null pointer: even for no bytes, that copy is undefined. Such a
+// chunk holds nothing, so the file is decoded without it.
+bool hasEmptyIdat(const uint8_t* d, size_t n) {
+  for (size_t at = 8; n - at >= 8;) {
+    const uint64_t length = be32(d + at);
+    if (length == 0 && std::memcmp(d + at + 4, "IDAT", 4) == 0) return true;
+    if (length + 12 > n - at) return false;
+    at += static_cast<size_t>(length) + 12;
+  }
+  return false;
+}
+
+std::vector<uint8_t> withoutEmptyIdat(const uint8_t* d, size_t n) {
+  std::vector<uint8_t> out(d, d + 8);
+  size_t at = 8;
+  for (; n - at >= 8;) {
+    const uint64_t length = be32(d + at);
+    const size_t next = length + 12 > n - at ? n : at + static_cast<size_t>(length) + 12;
+    if (length != 0 || std::memcmp(d + at + 4, "IDAT", 4) != 0) out.insert(out.end(), d + at, d + next);
+    at = next;
+  }
+  out.insert(out.end(), d + at, d + n);
+  return out;
+}
+
 // Whether the file can hold no alpha at all, so the decoder need not make
 // an alpha channel only to have it dropped: a PNG of grey, RGB or palette
 // colours with no tRNS chunk before its IEND. (A JPEG has none either, but
@@ -317,16 +344,18 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
     return DecodeResult::EndsEarly;
   if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && !pngChunksFit(data, size)) return DecodeResult::EndsEarly;
   if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && readPngDirect(data, size, image)) return DecodeResult::Decoded;
-  std::vector<uint8_t> jpeg;
-  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
+  std::vector<uint8_t> mended;
+  const bool isJpeg = size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+  const bool emptyIdat = size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && hasEmptyIdat(data, size);
+  if (isJpeg || emptyIdat) {
     try {
-      jpeg = withDefaultTables(data, size);
+      mended = isJpeg ? withDefaultTables(data, size) : withoutEmptyIdat(data, size);
     } catch (const std::bad_alloc&) {
       if (detail) *detail = "not enough memory for the file";
       return DecodeResult::Failed;
     }
-    data = jpeg.data();
-    size = jpeg.size();
+    data = mended.data();
+    size = mended.size();
   }
   Source probe(data, size);
   const bool wide = stbi_is_16_bit_from_callbacks(&kCallbacks, &probe) != 0;
