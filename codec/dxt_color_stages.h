@@ -31,6 +31,7 @@ inline uint32_t floatBits(float value) {
 // double products the formula computes, looked up instead of multiplied.
 struct LumTables {
   double red[256], green[256], blue[256];
+  double byte[256];  // each byte value itself, as a double
 };
 const LumTables& lumTables();
 
@@ -388,11 +389,29 @@ constexpr uint32_t kExactSumSmallestBits = 0x36800000u;  // 2^-18 as a float
 template <bool Simd>
 inline bool endpointsInAnyOrder(const uint8_t rgb[48], const float normal[16], Endpoints& result) {
   unsigned darkest = 0, brightest = 0;
-  for (unsigned i = 0; i < 16; ++i) {
-    const uint32_t bits = floatBits(normal[i]);
-    if (bits != 0 && bits < kExactSumSmallestBits) return false;
-    darkest |= static_cast<unsigned>(bits == 0) << i;
-    brightest |= static_cast<unsigned>(normal[i] == 1.0f) << i;
+#ifdef __SSE2__
+  if constexpr (Simd) {
+    // The luminances' bits as signed integers (they are not negative).
+    const __m128i zero = _mm_setzero_si128(), smallest = _mm_set1_epi32(static_cast<int32_t>(kExactSumSmallestBits)),
+                  one = _mm_set1_epi32(0x3F800000);
+    unsigned tooSmall = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(normal + 4 * k));
+      const __m128i isZero = _mm_cmpeq_epi32(bits, zero);
+      tooSmall |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(isZero, _mm_cmplt_epi32(bits, smallest)))));
+      darkest |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(isZero))) << (4 * k);
+      brightest |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, one)))) << (4 * k);
+    }
+    if (tooSmall) return false;
+  }
+#endif
+  if (!Simd || !kHaveSimd) {
+    for (unsigned i = 0; i < 16; ++i) {
+      const uint32_t bits = floatBits(normal[i]);
+      if (bits != 0 && bits < kExactSumSmallestBits) return false;
+      darkest |= static_cast<unsigned>(bits == 0) << i;
+      brightest |= static_cast<unsigned>(normal[i] == 1.0f) << i;
+    }
   }
   if (darkest == 0 || brightest == 0) return false;
   const unsigned first = static_cast<unsigned>(__builtin_ctz(brightest));
@@ -426,15 +445,21 @@ inline bool endpointsInAnyOrder(const uint8_t rgb[48], const float normal[16], E
   double sums[4] = {0, 0, 0, 0};
 #ifdef __SSE2__
   if constexpr (Simd) {
-    __m128d rg = _mm_setzero_pd(), bw = _mm_setzero_pd();
-    for (unsigned i = 0; i < 16; ++i) {
+    // Two pixels a lane pair, one sum per channel.
+    const double* value = lumTables().byte;
+    __m128d red = _mm_setzero_pd(), green = red, blue = red, weight = red;
+    for (unsigned i = 0; i < 16; i += 2) {
       const uint8_t* p = rgb + i * 3;
-      const __m128d l = _mm_set1_pd(static_cast<double>(normal[i]));
-      rg = _mm_add_pd(rg, _mm_mul_pd(l, _mm_set_pd(p[1], p[0])));
-      bw = _mm_add_pd(bw, _mm_mul_pd(l, _mm_set_pd(1.0, p[2])));
+      const __m128d l = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(normal + i))));
+      red = _mm_add_pd(red, _mm_mul_pd(l, _mm_loadh_pd(_mm_load_sd(value + p[0]), value + p[3])));
+      green = _mm_add_pd(green, _mm_mul_pd(l, _mm_loadh_pd(_mm_load_sd(value + p[1]), value + p[4])));
+      blue = _mm_add_pd(blue, _mm_mul_pd(l, _mm_loadh_pd(_mm_load_sd(value + p[2]), value + p[5])));
+      weight = _mm_add_pd(weight, l);
     }
-    _mm_storeu_pd(sums, rg);
-    _mm_storeu_pd(sums + 2, bw);
+    sums[0] = _mm_cvtsd_f64(_mm_add_sd(red, _mm_unpackhi_pd(red, red)));
+    sums[1] = _mm_cvtsd_f64(_mm_add_sd(green, _mm_unpackhi_pd(green, green)));
+    sums[2] = _mm_cvtsd_f64(_mm_add_sd(blue, _mm_unpackhi_pd(blue, blue)));
+    sums[3] = _mm_cvtsd_f64(_mm_add_sd(weight, _mm_unpackhi_pd(weight, weight)));
   }
 #endif
   if (!Simd || !kHaveSimd) {
@@ -444,13 +469,32 @@ inline bool endpointsInAnyOrder(const uint8_t rgb[48], const float normal[16], E
       sums[3] += l;
     }
   }
-  int red = 0, green = 0, blue = 0;
-  for (unsigned i = 0; i < 16; ++i) {
-    red += rgb[i * 3];
-    green += rgb[i * 3 + 1];
-    blue += rgb[i * 3 + 2];
+  int channels[3] = {0, 0, 0};
+#ifdef __SSE2__
+  if constexpr (Simd) {
+    // Each channel's bytes picked out of the three 16-byte thirds by a
+    // mask, then summed eight at a time.
+    alignas(16) static const uint8_t kMasks[3][48] = {
+        {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0,
+         255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0},
+        {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0,
+         0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0},
+        {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255,
+         0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255}};
+    const __m128i zero = _mm_setzero_si128();
+    __m128i thirds[3];
+    for (int k = 0; k < 3; ++k) thirds[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 16 * k));
+    for (int ch = 0; ch < 3; ++ch) {
+      __m128i total = zero;
+      for (int k = 0; k < 3; ++k)
+        total = _mm_add_epi64(total, _mm_sad_epu8(_mm_and_si128(thirds[k], _mm_load_si128(reinterpret_cast<const __m128i*>(kMasks[ch] + 16 * k))), zero));
+      channels[ch] = _mm_cvtsi128_si32(_mm_add_epi64(total, _mm_unpackhi_epi64(total, total)));
+    }
   }
-  const int channels[3] = {red, green, blue};
+#endif
+  if (!Simd || !kHaveSimd)
+    for (unsigned i = 0; i < 16; ++i)
+      for (int ch = 0; ch < 3; ++ch) channels[ch] += rgb[i * 3 + ch];
   double bright[4], dark[4];
   for (int ch = 0; ch < 3; ++ch) {
     bright[ch] = sums[ch] - rgb[first * 3 + ch];

@@ -21,6 +21,7 @@ const LumTables& lumTables() {
       t.red[v] = 0.3 * v;
       t.green[v] = 0.59 * v;
       t.blue[v] = 0.11 * v;
+      t.byte[v] = v;
     }
     return t;
   }();
@@ -96,8 +97,19 @@ bool acceptedSide(int32_t side) { return side == 1 || side == 2 || (side >= 4 &&
 
 // Whether the four 12-byte rows hold the same bytes as `block`'s rows.
 inline bool sameRows(const uint8_t* const rows[4], const uint8_t block[48]) {
-  return std::memcmp(rows[0], block, 12) == 0 && std::memcmp(rows[1], block + 12, 12) == 0 &&
-         std::memcmp(rows[2], block + 24, 12) == 0 && std::memcmp(rows[3], block + 36, 12) == 0;
+  // Eight and four bytes of each row, the differences gathered without a
+  // branch: most blocks of a tiled or flat picture repeat the one before.
+  uint64_t differ = 0;
+  for (int r = 0; r < 4; ++r) {
+    uint64_t a, b;
+    uint32_t c, d;
+    std::memcpy(&a, rows[r], 8);
+    std::memcpy(&b, block + r * 12, 8);
+    std::memcpy(&c, rows[r] + 8, 4);
+    std::memcpy(&d, block + r * 12 + 8, 4);
+    differ |= (a ^ b) | (c ^ d);
+  }
+  return differ == 0;
 }
 
 // Encodes the block rows from pixel row `top` up to `bottom` into `slot`,
