@@ -112,6 +112,22 @@ inline bool sameRows(const uint8_t* const rows[4], const uint8_t block[48]) {
   return differ == 0;
 }
 
+// How many leading bytes of p[0..n) equal the bytes `period` further on:
+// where a row repeats itself block after block.
+inline size_t periodicPrefix(const uint8_t* p, size_t period, size_t n) {
+  size_t i = 0;
+#ifdef __SSE2__
+  for (; i + 16 <= n; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i on = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + period + i));
+    const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, on))) & 0xFFFFu;
+    if (differ) return i + static_cast<size_t>(__builtin_ctz(differ));
+  }
+#endif
+  while (i < n && p[i] == p[period + i]) ++i;
+  return i;
+}
+
 // Encodes the block rows from pixel row `top` up to `bottom` into `slot`,
 // the place of the first of them in the output.
 template <bool Simd>
@@ -159,6 +175,23 @@ void compressBand(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h
       }
       if (lastBlock && sameRows(rows, last)) {
         std::memcpy(slot, lastBlock, 8);
+        slot += 8;
+        // A repeat may start a run (a flat area, a tile's plain rows): the
+        // blocks after it that repeat it too, every row equal to itself one
+        // block on, are copied as one.
+        if (w >= 4 && h >= 4 && x + 4 < pw) {
+          const size_t ahead = static_cast<size_t>((pw - x - 4) / 4);
+          size_t run = ahead;
+          for (int r = 0; r < 4 && run; ++r) {
+            run = std::min(run, periodicPrefix(rows[r], 12, 12 * run) / 12);
+            if (alpha && run)
+              run = std::min(run, periodicPrefix(alpha + (static_cast<int64_t>(y + r) * w + x), 4, 4 * run) / 4);
+          }
+          const size_t blockBytes = alpha ? 16 : 8;
+          for (size_t k = 0; k < run; ++k, slot += blockBytes) std::memcpy(slot, slot - blockBytes, blockBytes);
+          x += static_cast<int32_t>(4 * run);
+        }
+        continue;
       } else {
         for (int r = 0; r < 4; ++r) std::memcpy(pixels + r * 12, rows[r], 12);
         dxt::encodeColorBlock<Simd>(pixels, slot);

@@ -318,6 +318,38 @@ TEST(CompressDXT, GoldenDigests) {
   EXPECT_EQ(test::digest(encodeVTF(rgb, alpha, side, side, false)), "6433b5f431a9992e");
 }
 
+// Runs of repeated blocks are copied; each block still gets the bytes it
+// would get alone. The picture is flat but for breaks a run must stop at:
+// one pixel of one row, the alpha of one block, a run that reaches the row's end.
+TEST(CompressDXT, RepeatedBlocksGiveTheBytesOfEachBlockAlone) {
+  const int w = 64, h = 8;
+  std::vector<uint8_t> rgb(size_t(w) * h * 3, 120), alpha(size_t(w) * h, 200);
+  rgb[(size_t(2) * w + 21) * 3 + 1] = 7;  // block 5 of the first block row, its third row
+  for (int y = 0; y < 4; ++y)
+    for (int x = 36; x < 40; ++x) alpha[size_t(y) * w + x] = 90;  // block 9: alpha alone differs
+  for (int x = 48; x < w; ++x) rgb[(size_t(5) * w + x) * 3] = 30;  // second block row: a new run to the end
+  for (const uint8_t* a : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(alpha.data())}) {
+    std::vector<uint8_t> expected;
+    for (int by = 0; by < h; by += 4)
+      for (int bx = 0; bx < w; bx += 4) {
+        uint8_t block[48], values[16], out[8];
+        for (int r = 0; r < 4; ++r)
+          for (int c = 0; c < 4; ++c) {
+            std::copy_n(&rgb[(size_t(by + r) * w + bx + c) * 3], 3, block + (r * 4 + c) * 3);
+            values[r * 4 + c] = alpha[size_t(by + r) * w + bx + c];
+          }
+        if (a) {
+          compressAlphaBlock(values, out);
+          expected.insert(expected.end(), out, out + 8);
+        }
+        compressColorBlock(block, out);
+        expected.insert(expected.end(), out, out + 8);
+      }
+    EXPECT_EQ(compressDXT(rgb.data(), a, w, h), expected) << (a ? "DXT5" : "DXT1");
+    EXPECT_EQ(dxt::compressDXTScalar(rgb.data(), a, w, h), expected) << (a ? "DXT5" : "DXT1");
+  }
+}
+
 // Bands of block rows on several threads give the bytes of one pass, with
 // and without alpha, for band counts that do and don't divide the rows.
 TEST(CompressDXT, BandsOnSeveralThreadsGiveTheBytesOfOnePass) {
