@@ -93,8 +93,10 @@ const std::vector<Image>& images() {
 
 using Encoder = std::function<std::vector<uint8_t>(const Image&, bool alpha)>;
 
-// The peers take one 4x4 RGBA block at a time.
-std::vector<uint8_t> byBlock(const Image& image, bool alpha, const std::function<void(const uint8_t*, uint8_t*)>& one) {
+// The peers take one 4x4 RGBA block at a time; the call is inlined, so a
+// peer pays no more per block than its own work and the gathering of the block.
+template <typename One>
+std::vector<uint8_t> byBlock(const Image& image, bool alpha, One one) {
   const size_t bytes = alpha ? 16 : 8;
   std::vector<uint8_t> out(size_t(image.w / 4) * (image.h / 4) * bytes);
   uint8_t block[64];

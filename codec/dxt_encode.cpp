@@ -179,13 +179,23 @@ void compressBand(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h
         // A repeat may start a run (a flat area, a tile's plain rows): the
         // blocks after it that repeat it too, every row equal to itself one
         // block on, are copied as one.
+        // The rows are compared a few blocks at a time, all of them, so the
+        // work stays in proportion to the run found.
         if (w >= 4 && h >= 4 && x + 4 < pw) {
           const size_t ahead = static_cast<size_t>((pw - x - 4) / 4);
-          size_t run = ahead;
-          for (int r = 0; r < 4 && run; ++r) {
-            run = std::min(run, periodicPrefix(rows[r], 12, 12 * run) / 12);
-            if (alpha && run)
-              run = std::min(run, periodicPrefix(alpha + (static_cast<int64_t>(y + r) * w + x), 4, 4 * run) / 4);
+          // The first step is one block, so a repeat that starts no run costs
+          // little; alpha, where there is one, is compared first.
+          size_t run = 0;
+          for (size_t step = 1; run < ahead; step = 8) {
+            size_t same = std::min(step, ahead - run);
+            const size_t asked = same;
+            for (int r = 0; r < 4 && same && alpha; ++r)
+              same = std::min(same,
+                              periodicPrefix(alpha + (static_cast<int64_t>(y + r) * w + x) + 4 * run, 4, 4 * same) / 4);
+            for (int r = 0; r < 4 && same; ++r)
+              same = std::min(same, periodicPrefix(rows[r] + 12 * run, 12, 12 * same) / 12);
+            run += same;
+            if (same < asked) break;
           }
           const size_t blockBytes = alpha ? 16 : 8;
           for (size_t k = 0; k < run; ++k, slot += blockBytes) std::memcpy(slot, slot - blockBytes, blockBytes);
