@@ -58,27 +58,34 @@ struct Tables {
   uint8_t lerp5[32 * 32], lerp6[64 * 64], mid5[32 * 32], mid6[64 * 64];
 };
 
+// For each byte value, the pair of least score: distance * 256 + spread,
+// then the first pair in (a, b) order. Each pair lands on one value, so the
+// pairs are bucketed by where they land (keeping each bucket's best), and a
+// value takes the best bucket at the least distance.
+void fillFit(FlatFit* fit, int levels, int (*expand)(int), bool thirds) {
+  int bucket[256];  // spread * 4096 + a * 64 + b, the best pair landing here
+  for (int& entry : bucket) entry = 1 << 30;
+  for (int a = 0; a < levels; ++a)
+    for (int b = 0; b < levels; ++b) {
+      const int ea = expand(a), eb = expand(b);
+      const int lands = thirds ? (2 * ea + eb) / 3 : (ea + eb) / 2;
+      const int rank = (a > b ? a - b : b - a) * 4096 + a * 64 + b;
+      if (rank < bucket[lands]) bucket[lands] = rank;
+    }
+  for (int v = 0; v < 256; ++v)
+    for (int d = 0; d < 256; ++d) {
+      int best = 1 << 30;
+      if (v - d >= 0) best = bucket[v - d];
+      if (v + d < 256 && bucket[v + d] < best) best = bucket[v + d];
+      if (best == 1 << 30) continue;
+      fit[v] = {static_cast<uint8_t>((best / 64) % 64), static_cast<uint8_t>(best % 64), static_cast<uint8_t>(d)};
+      break;
+    }
+}
+
 void fillFlat(FlatFit* third, FlatFit* half, int levels, int (*expand)(int)) {
-  for (int v = 0; v < 256; ++v) {
-    int bestThird = 1 << 20, bestHalf = 1 << 20;
-    for (int a = 0; a < levels; ++a)
-      for (int b = 0; b < levels; ++b) {
-        const int ea = expand(a), eb = expand(b);
-        const int spread = a > b ? a - b : b - a;
-        // Error first, then the narrower pair: a tie never depends on loop order.
-        const int dt = (2 * ea + eb) / 3 - v, dh = (ea + eb) / 2 - v;
-        const int scoreThird = (dt < 0 ? -dt : dt) * 256 + spread;
-        const int scoreHalf = (dh < 0 ? -dh : dh) * 256 + spread;
-        if (scoreThird < bestThird) {
-          bestThird = scoreThird;
-          third[v] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(scoreThird / 256)};
-        }
-        if (scoreHalf < bestHalf) {
-          bestHalf = scoreHalf;
-          half[v] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(scoreHalf / 256)};
-        }
-      }
-  }
+  fillFit(third, levels, expand, true);
+  fillFit(half, levels, expand, false);
 }
 
 void fillLerp(uint8_t* lerp, uint8_t* mid, int16_t* wide, int levels, int (*expand)(int)) {
@@ -415,9 +422,9 @@ bool stepSearch(const Tables& t, const BlockPixels& bp, bool three, Endpoints& e
   bool moved = false;
   for (int pass = 0; pass < passes && current > 0; ++pass) {
     bool improved = false;
-    for (int end = 0; end < 2; ++end)
-      for (int ch = 0; ch < 3; ++ch) {
-        others(ch, rest);
+    for (int ch = 0; ch < 3; ++ch) {
+      others(ch, rest);
+      for (int end = 0; end < 2; ++end)
         for (int step = -1; step <= 1; step += 2) {
           const int q = ep.e[end][ch] + step;
           if (q < 0 || q > channelMax(ch)) continue;
@@ -441,8 +448,8 @@ bool stepSearch(const Tables& t, const BlockPixels& bp, bool three, Endpoints& e
   bool moved = false;
   for (int pass = 0; pass < passes && current > 0; ++pass) {
     bool improved = false;
-    for (int end = 0; end < 2; ++end)
-      for (int ch = 0; ch < 3; ++ch)
+    for (int ch = 0; ch < 3; ++ch)
+      for (int end = 0; end < 2; ++end)
         for (int step = -1; step <= 1; step += 2) {
           const int q = ep.e[end][ch] + step;
           if (q < 0 || q > channelMax(ch)) continue;
@@ -879,17 +886,18 @@ inline int32_t padIndex(int32_t i, int32_t side) { return side == 1 ? 0 : side =
 
 bool acceptedSide(int32_t side) { return side == 1 || side == 2 || (side >= 4 && side % 4 == 0); }
 
-// Gathers the 4x4 area at (x, y) of a plane with `bytes` bytes per pixel.
-void gather(const uint8_t* plane, int bytes, int32_t w, int32_t h, int32_t x, int32_t y, uint8_t* out) {
+// Gathers the 4x4 area at (x, y) of a plane with `Bytes` bytes per pixel.
+template <int Bytes>
+void gather(const uint8_t* plane, int32_t w, int32_t h, int32_t x, int32_t y, uint8_t* out) {
   if (w >= 4 && h >= 4) {
-    for (int r = 0; r < 4; ++r) std::memcpy(out + r * 4 * bytes, plane + ((int64_t{y} + r) * w + x) * bytes, 4 * static_cast<size_t>(bytes));
+    for (int r = 0; r < 4; ++r) std::memcpy(out + r * 4 * Bytes, plane + ((int64_t{y} + r) * w + x) * Bytes, 4 * Bytes);
     return;
   }
   for (int r = 0; r < 4; ++r) {
     const int64_t row = padIndex(y + r, h);
     for (int c = 0; c < 4; ++c) {
       const int64_t index = row * w + padIndex(x + c, w);
-      std::memcpy(out + (r * 4 + c) * bytes, plane + index * bytes, bytes);
+      std::memcpy(out + (r * 4 + c) * Bytes, plane + index * Bytes, Bytes);
     }
   }
 }
@@ -998,9 +1006,9 @@ std::vector<uint8_t> compressDXTHigh(const uint8_t* rgb, const uint8_t* alpha, i
   const uint8_t* lastAlpha = nullptr;
   for (int32_t y = 0; y < ph; y += 4)
     for (int32_t x = 0; x < pw; x += 4) {
-      gather(rgb, 3, w, h, x, y, pixels);
+      gather<3>(rgb, w, h, x, y, pixels);
       if (alpha) {
-        gather(alpha, 1, w, h, x, y, values);
+        gather<1>(alpha, w, h, x, y, values);
         if (lastAlpha && std::memcmp(values, lastValues, 16) == 0) {
           std::memcpy(slot, lastAlpha, 8);
         } else {
@@ -1030,7 +1038,7 @@ std::vector<uint8_t> compressAlphaHigh(const uint8_t* plane, int32_t w, int32_t 
   uint8_t values[16];
   for (int32_t y = 0; y < ph; y += 4)
     for (int32_t x = 0; x < pw; x += 4, slot += 8) {
-      gather(plane, 1, w, h, x, y, values);
+      gather<1>(plane, w, h, x, y, values);
       compressAlphaBlockHigh(values, slot);
     }
   return out;
