@@ -633,7 +633,7 @@ Endpoints principalEnds(const Tables& t, const int sum[3], const int axis[3], co
 // wide, extrapolated endpoints that a local search from the extremes cannot
 // reach. False when no split beats `ceiling`, the error already in hand (few
 // colours) or has two distinct ends (more).
-bool orderedFit(const Tables& t, const int px[16][3], const int key[16], int ceiling, Endpoints& out) {
+bool orderedFit(const Tables& t, const int px[16][3], const int key[16], const uint8_t current[16], int ceiling, Endpoints& out) {
   // Pixels in order of position, equal colours together, the pixel's index
   // in the low bits.
   uint64_t order[16];
@@ -647,7 +647,7 @@ bool orderedFit(const Tables& t, const int px[16][3], const int key[16], int cei
     }
     order[at] = item;
   }
-  int count = 0, keyOf[16], xx = 0;
+  int count = 0, keyOf[16], groupOf[16], xx = 0;
   int w[17] = {0}, x[17][3] = {{0}};
   for (int j = 0; j < 16; ++j) {
     const int i = static_cast<int>(order[j] & 15);
@@ -657,6 +657,7 @@ bool orderedFit(const Tables& t, const int px[16][3], const int key[16], int cei
       for (int ch = 0; ch < 3; ++ch) x[count][ch] = x[count - 1][ch];
       keyOf[count - 1] = key[i];
     }
+    groupOf[i] = count - 1;
     ++w[count];
     for (int ch = 0; ch < 3; ++ch) {
       x[count][ch] += px[i][ch];
@@ -714,6 +715,13 @@ bool orderedFit(const Tables& t, const int px[16][3], const int key[16], int cei
     }
     if (best < 0) return false;
     const int sa = split[0], sb = split[1], sc = split[2];
+    // The codes the principal fit already has would only lead back to it.
+    bool same = true;
+    for (int j = 0; j < 16 && same; ++j) {
+      const int i = static_cast<int>(order[j] & 15), g = groupOf[i];
+      same = current[i] == (g < sa ? 1 : g < sb ? 3 : g < sc ? 2 : 0);
+    }
+    if (same) return false;
     const int n[4] = {w[count] - w[sc], w[sa], w[sc] - w[sb], w[sb] - w[sa]};
     int sums[4][3];
     for (int ch = 0; ch < 3; ++ch) {
@@ -923,7 +931,7 @@ void compressColorBlockHigh(const uint8_t rgb[48], uint8_t block[8], bool threeC
   uint8_t codes[16];
   int bestError = alternate(t, bp, false, best, scoreBlock(t, bp, best, false, codes), codes);
   Endpoints ordered;
-  if (bestError > 0 && orderedFit(t, px, key, bestError, ordered)) {
+  if (bestError > 0 && orderedFit(t, px, key, codes, bestError, ordered)) {
     uint8_t orderedCodes[16];
     const int e = alternate(t, bp, false, ordered, scoreBlock(t, bp, ordered, false, orderedCodes), orderedCodes);
     if (e < bestError) {

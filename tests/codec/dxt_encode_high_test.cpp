@@ -294,8 +294,8 @@ TEST(DxtEncodeHigh, GoldenDigest) {
   std::vector<uint8_t> rgb, alpha;
   smoothImage(rgb, alpha);
   for (size_t i = 0; i < rgb.size(); i += 11) rgb[i] = static_cast<uint8_t>(rgb[i] * 13 + 7);
-  EXPECT_EQ(test::digest(compressDXTHigh(rgb.data(), nullptr, 64, 64)), "4726f189906a646e");
-  EXPECT_EQ(test::digest(compressDXTHigh(rgb.data(), alpha.data(), 64, 64)), "8d8b8e90c8bee98d");
+  EXPECT_EQ(test::digest(compressDXTHigh(rgb.data(), nullptr, 64, 64)), "3b7fc8eda25656f5");
+  EXPECT_EQ(test::digest(compressDXTHigh(rgb.data(), alpha.data(), 64, 64)), "ac67efbf17cb199e");
 }
 
 }  // namespace
