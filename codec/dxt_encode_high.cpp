@@ -944,13 +944,33 @@ void compressColorBlockHigh(const uint8_t rgb[48], uint8_t block[8], bool threeC
   bool bestThree = false;
   if (threeColour && bestError > 0) {
     // The three-colour mode starts from the four-colour result: its midpoint
-    // and black then get their own fit.
-    Endpoints ep = best;
-    uint8_t threeCodes[16];
-    int e = scoreBlock(t, bp, ep, true, threeCodes);
+    // and black then get their own fit. A block with near-black pixels also
+    // starts from the ends of its other pixels along the axis, leaving black
+    // to code 3.
     bool dark = false;
-    for (int i = 0; i < 16; ++i) dark = dark || px[i][0] + px[i][1] + px[i][2] <= kDarkSum;
-    if (dark || e <= 2 * bestError) {
+    int lo = -1, hi = -1;
+    for (int i = 0; i < 16; ++i) {
+      if (px[i][0] + px[i][1] + px[i][2] <= kDarkSum) {
+        dark = true;
+        continue;
+      }
+      if (lo < 0 || key[i] < key[lo]) lo = i;
+      if (hi < 0 || key[i] > key[hi]) hi = i;
+    }
+    Endpoints starts[2] = {best, best};
+    int count = 1;
+    if (dark && lo >= 0) {
+      for (int ch = 0; ch < 3; ++ch) {
+        starts[1].e[0][ch] = quantise(t, ch, px[hi][ch]);
+        starts[1].e[1][ch] = quantise(t, ch, px[lo][ch]);
+      }
+      count = 2;
+    }
+    for (int k = 0; k < count; ++k) {
+      Endpoints ep = starts[k];
+      uint8_t threeCodes[16];
+      int e = scoreBlock(t, bp, ep, true, threeCodes);
+      if (!dark && e > 2 * bestError) continue;
       e = alternate(t, bp, true, ep, e, threeCodes);
       e = stepRefine(t, bp, true, ep, e, threeCodes);
       if (e < bestError) {

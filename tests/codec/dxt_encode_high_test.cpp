@@ -162,6 +162,37 @@ TEST(DxtEncodeHigh, TwoGridColoursComeOutExact) {
     }
 }
 
+TEST(DxtEncodeHigh, BlackWithTwoColoursAndTheirMidpointComesOutExactInDXT1) {
+  // Two grid colours, their midpoint and black fit the three-colour palette
+  // exactly and the four-colour one never, however far the four-colour fit
+  // lands from the three-colour start; with alpha the block must stay in
+  // four colours.
+  struct Case {
+    int q0[3], q1[3];
+  } cases[] = {
+      {{30, 60, 2}, {4, 8, 28}},
+      {{31, 63, 31}, {1, 1, 1}},
+      {{12, 50, 20}, {20, 10, 6}},
+  };
+  for (const Case& c : cases) {
+    std::array<uint8_t, 48> rgb;
+    for (int i = 0; i < 16; ++i) {
+      int colour[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        const int a = ch == 1 ? expand6(c.q0[ch]) : expand5(c.q0[ch]), b = ch == 1 ? expand6(c.q1[ch]) : expand5(c.q1[ch]);
+        const int pick = (i * 5 + i / 4) % 4;  // an irregular pattern of the four
+        colour[ch] = pick == 0 ? a : pick == 1 ? b : pick == 2 ? (a + b) / 2 : 0;
+      }
+      for (int ch = 0; ch < 3; ++ch) rgb[i * 3 + ch] = static_cast<uint8_t>(colour[ch]);
+    }
+    uint8_t decoded[48];
+    hardwareColour(colourHigh(rgb, true).data(), decoded);
+    for (int i = 0; i < 48; ++i) EXPECT_EQ(decoded[i], rgb[i]) << "case " << c.q0[0] << " at " << i;
+    const Block four = colourHigh(rgb, false);
+    EXPECT_GT(four[0] | (four[1] << 8), four[2] | (four[3] << 8)) << "case " << c.q0[0];
+  }
+}
+
 TEST(DxtEncodeHigh, GradientsStayWithinBounds) {
   // 16 even steps over a range R: four evenly spaced palette entries leave
   // at most R / 8, plus a few for the rounding of the endpoints.
