@@ -26,12 +26,12 @@ constexpr int kRounds = 3;
 // Power iterations for the principal axis.
 constexpr int kPowerSteps = 4;
 // Blocks of up to this many distinct colours try every split of them.
-constexpr int kAllSplits = 8;
+constexpr int kAllSplits = 7;
 // Rounds of single boundary moves from the even split, for more colours.
 constexpr int kSplitMoves = 4;
 // The three-colour mode is tried when its start is within twice the
 // four-colour error, or when the block has a pixel this dark (black is
-// exact in it).
+// exact in it); its single steps then, or when it is within a quarter of it.
 constexpr int kDarkSum = 24;
 // Passes of single alpha steps.
 constexpr int kAlphaPasses = 8;
@@ -972,7 +972,8 @@ void compressColorBlockHigh(const uint8_t rgb[48], uint8_t block[8], bool threeC
       int e = scoreBlock(t, bp, ep, true, threeCodes);
       if (!dark && e > 2 * bestError) continue;
       e = alternate(t, bp, true, ep, e, threeCodes);
-      e = stepRefine(t, bp, true, ep, e, threeCodes);
+      // Single steps only where they can still win.
+      if (dark || int64_t{e} * 4 < int64_t{bestError} * 5) e = stepRefine(t, bp, true, ep, e, threeCodes);
       if (e < bestError) {
         best = ep;
         bestError = e;

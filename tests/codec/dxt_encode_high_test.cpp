@@ -193,6 +193,23 @@ TEST(DxtEncodeHigh, BlackWithTwoColoursAndTheirMidpointComesOutExactInDXT1) {
   }
 }
 
+TEST(DxtEncodeHigh, OneBlackPixelBesideAnOffGridColourComesOutExactInDXT1) {
+  // A colour between two 5:6:5 levels is exact only as the midpoint of the
+  // three-colour mode, which also holds the black pixel (a flat area with one
+  // black pixel, as in game textures with outlines).
+  struct Case {
+    int colour[3], black;
+  } cases[] = {{{127, 0, 0}, 0}, {{0, 0, 127}, 5}, {{127, 127, 127}, 15}, {{127, 62, 0}, 9}};
+  for (const Case& c : cases) {
+    std::array<uint8_t, 48> rgb;
+    for (int i = 0; i < 16; ++i)
+      for (int ch = 0; ch < 3; ++ch) rgb[i * 3 + ch] = static_cast<uint8_t>(i == c.black ? 0 : c.colour[ch]);
+    uint8_t decoded[48];
+    hardwareColour(colourHigh(rgb, true).data(), decoded);
+    for (int i = 0; i < 48; ++i) EXPECT_EQ(decoded[i], rgb[i]) << "black at " << c.black << ", byte " << i;
+  }
+}
+
 TEST(DxtEncodeHigh, GradientsStayWithinBounds) {
   // 16 even steps over a range R: four evenly spaced palette entries leave
   // at most R / 8, plus a few for the rounding of the endpoints.
