@@ -29,10 +29,16 @@ constexpr int kPowerSteps = 4;
 constexpr int kAllSplits = 7;
 // Rounds of single boundary moves from the even split, for more colours.
 constexpr int kSplitMoves = 4;
-// The three-colour mode is tried when its start is within twice the
-// four-colour error, or when the block has a pixel this dark (black is
-// exact in it); its single steps then, or when it is within a quarter of it.
+// More colours than kAllSplits take the split search only when the error in
+// hand is at least this: below it the search seldom wins and wins little.
+constexpr int kSplitFloor = 200;
+// The three-colour mode is tried when the block has a pixel this dark
+// (black is exact in it), or when the four-colour error is at least
+// kThreeFloor and the three-colour start is within twice it (below that it
+// seldom wins and wins little); its single steps for dark blocks, or when it
+// is within a quarter of the four-colour error.
 constexpr int kDarkSum = 24;
+constexpr int kThreeFloor = 200;
 // Passes of single alpha steps.
 constexpr int kAlphaPasses = 8;
 
@@ -627,13 +633,25 @@ Endpoints principalEnds(const Tables& t, const int sum[3], const int axis[3], co
 // least-squares error (endpoints not yet quantised) comes from running sums.
 // Up to kAllSplits colours try every split (cheap, and common in game
 // textures), and each split that could beat the best so far gets its exact
-// quantised fit; more colours start from the split that even spacing along
-// the axis gives and move one boundary at a time while the least-squares
-// error falls, then take the quantised fit of where they end. This finds the
-// wide, extrapolated endpoints that a local search from the extremes cannot
-// reach. False when no split beats `ceiling`, the error already in hand (few
-// colours) or has two distinct ends (more).
+// quantised fit. More colours, when the error in hand is at least
+// kSplitFloor, start from the split that even spacing along the axis gives,
+// move one boundary at a time while the least-squares error falls, and take
+// the quantised fit of where they end. This finds the wide, extrapolated
+// endpoints that a local search from the extremes cannot reach. False when
+// no split beats `ceiling`, the error already in hand (few colours), or none
+// is tried or it has the codes `current` already has (more).
 bool orderedFit(const Tables& t, const int px[16][3], const int key[16], const uint8_t current[16], int ceiling, Endpoints& out) {
+  if (ceiling < kSplitFloor) {
+    int seen[16], distinct = 0;
+    for (int i = 0; i < 16; ++i) {
+      const int colour = (px[i][0] << 16) | (px[i][1] << 8) | px[i][2];
+      int j = 0;
+      while (j < distinct && seen[j] != colour) ++j;
+      if (j < distinct) continue;
+      seen[distinct++] = colour;
+      if (distinct > kAllSplits) return false;
+    }
+  }
   // Pixels in order of position, equal colours together, the pixel's index
   // in the low bits.
   uint64_t order[16];
@@ -970,7 +988,7 @@ void compressColorBlockHigh(const uint8_t rgb[48], uint8_t block[8], bool threeC
       Endpoints ep = starts[k];
       uint8_t threeCodes[16];
       int e = scoreBlock(t, bp, ep, true, threeCodes);
-      if (!dark && e > 2 * bestError) continue;
+      if (!dark && (e > 2 * bestError || bestError < kThreeFloor)) continue;
       e = alternate(t, bp, true, ep, e, threeCodes);
       // Single steps only where they can still win.
       if (dark || int64_t{e} * 4 < int64_t{bestError} * 5) e = stepRefine(t, bp, true, ep, e, threeCodes);
