@@ -1,8 +1,14 @@
-// The high-quality DXT encoder. Every candidate pair of endpoints is scored by
-// the squared error of the palette the hardware would build from it, so the
-// search only ever keeps a real improvement. The principal axis and the
-// least-squares steps use doubles in a fixed order over integer sums; all
-// scoring is integer, so every build writes the same bytes.
+// The high-quality DXT encoder. Candidates are endpoint pairs scored by the
+// squared error of the palette the hardware builds from them. A block's fit
+// starts at the ends of its principal axis and alternates between codes and
+// the best endpoints for those codes (exact per channel, as the channels do
+// not interact once the codes are fixed); single 5:6:5 steps then let the
+// codes move with the endpoints. A second start comes from splitting the
+// block's colours in their order along the axis, and the three-colour mode
+// is tried from the best four-colour fit. The principal axis and the
+// least-squares solutions use doubles in a fixed order over integer sums;
+// all scoring is integer (or floats holding integers below 2^24), so every
+// build writes the same bytes.
 #include "codec/dxt_encode_high.h"
 
 #include <cstring>
@@ -12,6 +18,29 @@
 
 namespace tesk {
 namespace {
+
+// The search's fixed budgets (measured on the bench images: each is where
+// more stopped paying for its time).
+// Rounds of alternating codes and endpoints.
+constexpr int kRounds = 3;
+// Power iterations for the principal axis.
+constexpr int kPowerSteps = 4;
+// Blocks of up to this many distinct colours try every split of them.
+constexpr int kAllSplits = 7;
+// Rounds of single boundary moves from the even split, for more colours.
+constexpr int kSplitMoves = 4;
+// More colours than kAllSplits take the split search only when the error in
+// hand is at least this: below it the search seldom wins and wins little.
+constexpr int kSplitFloor = 200;
+// The three-colour mode is tried when the block has a pixel this dark
+// (black is exact in it), or when the four-colour error is at least
+// kThreeFloor and the three-colour start is within twice it (below that it
+// seldom wins and wins little); its single steps for dark blocks, or when it
+// is within a quarter of the four-colour error.
+constexpr int kDarkSum = 24;
+constexpr int kThreeFloor = 200;
+// Passes of single alpha steps.
+constexpr int kAlphaPasses = 8;
 
 inline int expand5(int q) { return (q << 3) | (q >> 2); }
 inline int expand6(int q) { return (q << 2) | (q >> 4); }
@@ -25,32 +54,53 @@ struct FlatFit {
 };
 
 struct Tables {
-  uint8_t nearest5[256], nearest6[256];
+  uint8_t nearest5[256], nearest6[256], floor5[256], floor6[256];
   // [value]: four-colour mode through code 2 (two thirds toward q0), and
   // three-colour mode through code 2 (the midpoint).
   FlatFit third5[256], third6[256], half5[256], half6[256];
+  // Widened values, and the palette entries between two quantised values:
+  // [a * levels + b] is (2a + b) / 3 and (a + b) / 2 of their widenings.
+  int16_t wide5[32], wide6[64];
+  uint8_t lerp5[32 * 32], lerp6[64 * 64], mid5[32 * 32], mid6[64 * 64];
 };
 
+// For each byte value, the pair of least score: distance * 256 + spread,
+// then the first pair in (a, b) order. Each pair lands on one value, so the
+// pairs are bucketed by where they land (keeping each bucket's best), and a
+// value takes the best bucket at the least distance.
+void fillFit(FlatFit* fit, int levels, int (*expand)(int), bool thirds) {
+  int bucket[256];  // spread * 4096 + a * 64 + b, the best pair landing here
+  for (int& entry : bucket) entry = 1 << 30;
+  for (int a = 0; a < levels; ++a)
+    for (int b = 0; b < levels; ++b) {
+      const int ea = expand(a), eb = expand(b);
+      const int lands = thirds ? (2 * ea + eb) / 3 : (ea + eb) / 2;
+      const int rank = (a > b ? a - b : b - a) * 4096 + a * 64 + b;
+      if (rank < bucket[lands]) bucket[lands] = rank;
+    }
+  for (int v = 0; v < 256; ++v)
+    for (int d = 0; d < 256; ++d) {
+      int best = 1 << 30;
+      if (v - d >= 0) best = bucket[v - d];
+      if (v + d < 256 && bucket[v + d] < best) best = bucket[v + d];
+      if (best == 1 << 30) continue;
+      fit[v] = {static_cast<uint8_t>((best / 64) % 64), static_cast<uint8_t>(best % 64), static_cast<uint8_t>(d)};
+      break;
+    }
+}
+
 void fillFlat(FlatFit* third, FlatFit* half, int levels, int (*expand)(int)) {
-  for (int v = 0; v < 256; ++v) {
-    int bestThird = 1 << 20, bestHalf = 1 << 20;
-    for (int a = 0; a < levels; ++a)
-      for (int b = 0; b < levels; ++b) {
-        const int ea = expand(a), eb = expand(b);
-        const int spread = a > b ? a - b : b - a;
-        // Error first, then the narrower pair: a tie never depends on loop order.
-        const int dt = (2 * ea + eb) / 3 - v, dh = (ea + eb) / 2 - v;
-        const int scoreThird = (dt < 0 ? -dt : dt) * 256 + spread;
-        const int scoreHalf = (dh < 0 ? -dh : dh) * 256 + spread;
-        if (scoreThird < bestThird) {
-          bestThird = scoreThird;
-          third[v] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(scoreThird / 256)};
-        }
-        if (scoreHalf < bestHalf) {
-          bestHalf = scoreHalf;
-          half[v] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(scoreHalf / 256)};
-        }
-      }
+  fillFit(third, levels, expand, true);
+  fillFit(half, levels, expand, false);
+}
+
+void fillLerp(uint8_t* lerp, uint8_t* mid, int16_t* wide, int levels, int (*expand)(int)) {
+  for (int a = 0; a < levels; ++a) {
+    wide[a] = static_cast<int16_t>(expand(a));
+    for (int b = 0; b < levels; ++b) {
+      lerp[a * levels + b] = static_cast<uint8_t>((2 * expand(a) + expand(b)) / 3);
+      mid[a * levels + b] = static_cast<uint8_t>((expand(a) + expand(b)) / 2);
+    }
   }
 }
 
@@ -67,11 +117,18 @@ const Tables& tables() {
         const int d = expand6(q) - v, db = expand6(best6) - v;
         if (d * d < db * db) best6 = q;
       }
+      int low5 = 0, low6 = 0;
+      while (low5 < 31 && expand5(low5 + 1) <= v) ++low5;
+      while (low6 < 63 && expand6(low6 + 1) <= v) ++low6;
+      tt->floor5[v] = static_cast<uint8_t>(low5);
+      tt->floor6[v] = static_cast<uint8_t>(low6);
       tt->nearest5[v] = static_cast<uint8_t>(best5);
       tt->nearest6[v] = static_cast<uint8_t>(best6);
     }
     fillFlat(tt->third5, tt->half5, 32, expand5);
     fillFlat(tt->third6, tt->half6, 64, expand6);
+    fillLerp(tt->lerp5, tt->mid5, tt->wide5, 32, expand5);
+    fillLerp(tt->lerp6, tt->mid6, tt->wide6, 64, expand6);
     return tt;
   }();
   return *t;
@@ -85,8 +142,7 @@ struct Endpoints {
 inline int expandChannel(int ch, int q) { return ch == 1 ? expand6(q) : expand5(q); }
 inline int channelMax(int ch) { return ch == 1 ? 63 : 31; }
 
-inline int quantise(int ch, double v) {
-  const Tables& t = tables();
+inline int quantise(const Tables& t, int ch, double v) {
   const int b = clampByte(roundToInt(v));
   return ch == 1 ? t.nearest6[b] : t.nearest5[b];
 }
@@ -95,73 +151,87 @@ inline unsigned pack565(const int q[3]) { return static_cast<unsigned>((q[0] << 
 
 // The palette as the hardware builds it: four colours (thirds) or three
 // colours (the midpoint) and black.
-void palette(const Endpoints& ep, bool three, int pal[4][3]) {
+void palette(const Tables& t, const Endpoints& ep, bool three, int pal[4][3]) {
   for (int ch = 0; ch < 3; ++ch) {
-    const int a = expandChannel(ch, ep.e[0][ch]), b = expandChannel(ch, ep.e[1][ch]);
-    pal[0][ch] = a;
-    pal[1][ch] = b;
+    const bool six = ch == 1;
+    const int levels = six ? 64 : 32;
+    const int16_t* wide = six ? t.wide6 : t.wide5;
+    const int a = ep.e[0][ch], b = ep.e[1][ch];
+    pal[0][ch] = wide[a];
+    pal[1][ch] = wide[b];
     if (three) {
-      pal[2][ch] = (a + b) / 2;
+      pal[2][ch] = (six ? t.mid6 : t.mid5)[a * levels + b];
       pal[3][ch] = 0;
     } else {
-      pal[2][ch] = (2 * a + b) / 3;
-      pal[3][ch] = (a + 2 * b) / 3;
+      const uint8_t* lerp = six ? t.lerp6 : t.lerp5;
+      pal[2][ch] = lerp[a * levels + b];
+      pal[3][ch] = lerp[b * levels + a];
     }
   }
 }
 
-// A block's pixels, and for SSE2 the same packed as 16-bit pairs in 32-bit
-// lanes: (red, green) and (blue, 0), so one multiply-add gives a distance.
+// A block's pixels, and for SSE2 the same packed twice: as 16-bit pairs in
+// 32-bit lanes, (red, green) and (blue, 0), so one multiply-add gives a
+// distance; and as one 16-bit plane per channel, eight pixels a register.
 struct BlockPixels {
   int px[16][3];
 #ifdef __SSE2__
   __m128i rg[4], b[4];
+  __m128i plane[3][2];
 #endif
   explicit BlockPixels(const uint8_t rgb[48]) {
     for (int i = 0; i < 16; ++i)
       for (int ch = 0; ch < 3; ++ch) px[i][ch] = rgb[i * 3 + ch];
 #ifdef __SSE2__
-    for (int j = 0; j < 4; ++j) {
-      const int* p = px[4 * j];
-      rg[j] = _mm_setr_epi32(p[0] | (p[1] << 16), p[3] | (p[4] << 16), p[6] | (p[7] << 16), p[9] | (p[10] << 16));
-      b[j] = _mm_setr_epi32(p[2], p[5], p[8], p[11]);
+    alignas(16) int32_t pairs[16], blues[16];
+    alignas(16) int16_t planes[3][16];
+    for (int i = 0; i < 16; ++i) {
+      pairs[i] = rgb[i * 3] | (rgb[i * 3 + 1] << 16);
+      blues[i] = rgb[i * 3 + 2];
+      for (int ch = 0; ch < 3; ++ch) planes[ch][i] = rgb[i * 3 + ch];
     }
+    for (int j = 0; j < 4; ++j) {
+      rg[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs + 4 * j));
+      b[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(blues + 4 * j));
+    }
+    for (int ch = 0; ch < 3; ++ch)
+      for (int h = 0; h < 2; ++h) plane[ch][h] = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[ch] + 8 * h));
 #endif
   }
 };
 
 // Squared error of the block with each pixel on its nearest palette entry
-// (the lower code on a tie); the codes go to `codes` when given. Both forms
-// give the same result: integers throughout.
-int scoreBlock(const BlockPixels& bp, const Endpoints& ep, bool three, uint8_t* codes) {
+// (the lower code on a tie), and the codes. Both forms give the same result:
+// integers throughout.
+int scoreBlock(const Tables& t, const BlockPixels& bp, const Endpoints& ep, bool three, uint8_t codes[16]) {
   int pal[4][3];
-  palette(ep, three, pal);
+  palette(t, ep, three, pal);
 #ifdef __SSE2__
   __m128i entryRg[4], entryB[4];
   for (int k = 0; k < 4; ++k) {
     entryRg[k] = _mm_set1_epi32(pal[k][0] | (pal[k][1] << 16));
     entryB[k] = _mm_set1_epi32(pal[k][2]);
   }
-  __m128i total = _mm_setzero_si128();
+  // Each distance carries its code in the two low bits, so the least value
+  // gives both the distance and the code (the lower one on a tie). Below
+  // 2^24, so exact as a float, where SSE2 has its minimum.
+  __m128i total = _mm_setzero_si128(), code[4];
   for (int j = 0; j < 4; ++j) {
-    __m128i best = _mm_set1_epi32(1 << 30), bestCode = _mm_setzero_si128();
+    __m128 best = _mm_set1_ps(1e9f);
     for (int k = 0; k < 4; ++k) {
       const __m128i drg = _mm_sub_epi16(bp.rg[j], entryRg[k]), db = _mm_sub_epi16(bp.b[j], entryB[k]);
       const __m128i d = _mm_add_epi32(_mm_madd_epi16(drg, drg), _mm_madd_epi16(db, db));
-      const __m128i less = _mm_cmplt_epi32(d, best);
-      best = _mm_or_si128(_mm_and_si128(less, d), _mm_andnot_si128(less, best));
-      bestCode = _mm_or_si128(_mm_and_si128(less, _mm_set1_epi32(k)), _mm_andnot_si128(less, bestCode));
+      best = _mm_min_ps(best, _mm_cvtepi32_ps(_mm_or_si128(_mm_slli_epi32(d, 2), _mm_set1_epi32(k))));
     }
-    total = _mm_add_epi32(total, best);
-    if (codes) {
-      alignas(16) int32_t lanes[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), bestCode);
-      for (int i = 0; i < 4; ++i) codes[4 * j + i] = static_cast<uint8_t>(lanes[i]);
-    }
+    const __m128i value = _mm_cvttps_epi32(best);
+    total = _mm_add_epi32(total, _mm_srli_epi32(value, 2));
+    code[j] = _mm_and_si128(value, _mm_set1_epi32(3));
   }
-  alignas(16) int32_t sums[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(sums), total);
-  return sums[0] + sums[1] + sums[2] + sums[3];
+  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(code[0], code[1]), _mm_packs_epi32(code[2], code[3]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(codes), packed);
+  total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0x4E));
+  total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0xB1));
+  return _mm_cvtsi128_si32(total);
 #else
   int total = 0;
   for (int i = 0; i < 16; ++i) {
@@ -175,76 +245,267 @@ int scoreBlock(const BlockPixels& bp, const Endpoints& ep, bool three, uint8_t* 
       }
     }
     total += best;
-    if (codes) codes[i] = static_cast<uint8_t>(bestCode);
+    codes[i] = static_cast<uint8_t>(bestCode);
   }
   return total;
 #endif
 }
 
-// Least-squares endpoints for fixed codes. Weights of endpoint 0 in units of
-// a third (four colours) or a half (three colours); black pixels take no part.
-bool leastSquares(const int px[16][3], const uint8_t codes[16], bool three, Endpoints& out) {
-  static constexpr int kWeight4[4] = {3, 0, 2, 1};
-  static constexpr int kWeight3[4] = {2, 0, 1, -1};
-  const int unit = three ? 2 : 3;
-  int64_t aa = 0, bb = 0, ab = 0, ax[3] = {0, 0, 0}, bx[3] = {0, 0, 0};
+#ifndef __SSE2__
+// The error of a candidate for comparing it with its neighbours: as
+// scoreBlock, but with each pixel's distance to its nearest entry capped at
+// 65535 (16-bit lanes, eight pixels a register). Both forms agree.
+int scoreFast(const Tables& t, const BlockPixels& bp, const Endpoints& ep, bool three) {
+  int pal[4][3];
+  palette(t, ep, three, pal);
+  int total = 0;
   for (int i = 0; i < 16; ++i) {
-    const int a = three ? kWeight3[codes[i]] : kWeight4[codes[i]];
-    if (a < 0) continue;
-    const int b = unit - a;
-    aa += a * a;
-    bb += b * b;
-    ab += a * b;
-    for (int ch = 0; ch < 3; ++ch) {
-      ax[ch] += a * px[i][ch];
-      bx[ch] += b * px[i][ch];
+    int best = 65535;
+    for (int k = 0; k < 4; ++k) {
+      const int dr = bp.px[i][0] - pal[k][0], dg = bp.px[i][1] - pal[k][1], db = bp.px[i][2] - pal[k][2];
+      const int d = dr * dr + dg * dg + db * db;
+      if (d < best) best = d;
     }
+    total += best;
   }
-  const int64_t det = aa * bb - ab * ab;
-  if (det == 0) return false;
-  // Weights were scaled by `unit`, so the solution is scaled back by it.
-  const double scale = static_cast<double>(unit) / static_cast<double>(det);
-  for (int ch = 0; ch < 3; ++ch) {
-    const double e0 = static_cast<double>(bb * ax[ch] - ab * bx[ch]) * scale;
-    const double e1 = static_cast<double>(aa * bx[ch] - ab * ax[ch]) * scale;
-    out.e[0][ch] = quantise(ch, e0);
-    out.e[1][ch] = quantise(ch, e1);
+  return total;
+}
+#endif
+
+// The best endpoints for fixed codes, channel by channel. With the codes
+// fixed, a channel's error is the sum over codes of n_k pal_k^2 - 2 pal_k s_k
+// plus a constant (n_k pixels with channel sum s_k on entry k), exact with
+// the hardware's rounding of the palette; the channels do not interact, so
+// each channel's pair is searched alone, one step around the least-squares
+// solution. Black (code 3 of three colours) takes no part.
+// One channel of fitForSums: the pair of quantised ends, each the level just
+// below or just above its least-squares value, of least error. Returns the
+// error less the channel's sum of squares.
+template <bool Three, bool Six>
+inline int fitChannel(const Tables& t, const int n[4], int s0, int s1, int s2, int s3, int aa, int bb, int ab, int det, double scale,
+                      int& end0, int& end1) {
+  constexpr int kLevels = Six ? 64 : 32;
+  int c0, c1;
+  if (det == 0) {
+    // All pixels on one entry: both ends at their mean.
+    const int all = s0 + s1 + s2 + (Three ? 0 : s3), count = n[0] + n[1] + n[2] + (Three ? 0 : n[3]);
+    c0 = c1 = count ? (all + count / 2) / count : 0;
+  } else {
+    const int ax = Three ? 2 * s0 + s2 : 3 * s0 + 2 * s2 + s3;
+    const int bx = Three ? 2 * s1 + s2 : 3 * s1 + s2 + 2 * s3;
+    c0 = clampByte(roundToInt(static_cast<double>(bb * ax - ab * bx) * scale));
+    c1 = clampByte(roundToInt(static_cast<double>(aa * bx - ab * ax) * scale));
   }
-  return true;
+  const int16_t* wide = Six ? t.wide6 : t.wide5;
+  const uint8_t* between = Three ? (Six ? t.mid6 : t.mid5) : (Six ? t.lerp6 : t.lerp5);
+  const int f0 = Six ? t.floor6[c0] : t.floor5[c0], f1 = Six ? t.floor6[c1] : t.floor5[c1];
+  const int g0 = f0 + 1 < kLevels ? f0 + 1 : f0, g1 = f1 + 1 < kLevels ? f1 + 1 : f1;
+  const int cand0[2] = {f0, g0}, cand1[2] = {f1, g1};
+  int term0[2], term1[2];
+  for (int i = 0; i < 2; ++i) {
+    const int A = wide[cand0[i]], B = wide[cand1[i]];
+    term0[i] = A * (n[0] * A - 2 * s0);
+    term1[i] = B * (n[1] * B - 2 * s1);
+  }
+  int best = 1 << 30;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      const int a = cand0[i], b = cand1[j], P = between[a * kLevels + b];
+      int e = term0[i] + term1[j] + P * (n[2] * P - 2 * s2);
+      if (!Three) {
+        const int Q = between[b * kLevels + a];
+        e += Q * (n[3] * Q - 2 * s3);
+      }
+      if (e < best) {
+        best = e;
+        end0 = a;
+        end1 = b;
+      }
+    }
+  return best;
 }
 
-// Refines a start pair: least squares over the current codes while that
-// helps, then single steps of one channel of one endpoint while any helps.
-int refine(const BlockPixels& bp, bool three, Endpoints& ep, int error) {
-  uint8_t codes[16];
-  for (int round = 0; round < 3 && error > 0; ++round) {
-    scoreBlock(bp, ep, three, codes);
-    Endpoints next;
-    if (!leastSquares(bp.px, codes, three, next)) break;
-    const int e = scoreBlock(bp, next, three, nullptr);
-    if (e >= error) break;
-    ep = next;
-    error = e;
+// The best endpoints for fixed codes, channel by channel, from the count
+// n_k and the channel sums s_k of the pixels on each code. With the codes
+// fixed, a channel's error is the sum over codes of n_k pal_k^2 - 2 pal_k s_k
+// plus a constant, exact with the hardware's rounding of the palette; the
+// channels do not interact, so each channel's pair is searched alone, among
+// the levels either side of the least-squares solution. Black (code 3 of
+// three colours) takes no part. Returns the error less the sum of squares.
+template <bool Three>
+int fitSums(const Tables& t, const int n[4], const int s[4][3], Endpoints& out) {
+  // Weights of endpoint 0 per code, in thirds (four colours) or halves.
+  const int aa = Three ? 4 * n[0] + n[2] : 9 * n[0] + 4 * n[2] + n[3];
+  const int bb = Three ? 4 * n[1] + n[2] : 9 * n[1] + n[2] + 4 * n[3];
+  const int ab = Three ? 2 * n[2] : 2 * n[2] + 2 * n[3];
+  const int det = aa * bb - ab * ab;
+  const double scale = det ? (Three ? 2.0 : 3.0) / static_cast<double>(det) : 0.0;
+  int total = fitChannel<Three, false>(t, n, s[0][0], s[1][0], s[2][0], s[3][0], aa, bb, ab, det, scale, out.e[0][0], out.e[1][0]);
+  total += fitChannel<Three, true>(t, n, s[0][1], s[1][1], s[2][1], s[3][1], aa, bb, ab, det, scale, out.e[0][1], out.e[1][1]);
+  total += fitChannel<Three, false>(t, n, s[0][2], s[1][2], s[2][2], s[3][2], aa, bb, ab, det, scale, out.e[0][2], out.e[1][2]);
+  return total;
+}
+
+int fitForSums(const Tables& t, const int n[4], const int s[4][3], bool three, Endpoints& out) {
+  return three ? fitSums<true>(t, n, s, out) : fitSums<false>(t, n, s, out);
+}
+
+void fitForCodes(const Tables& t, const int px[16][3], const uint8_t codes[16], bool three, Endpoints& out) {
+  int n[4] = {0, 0, 0, 0}, s[4][3] = {{0}};
+  for (int i = 0; i < 16; ++i) {
+    const int k = codes[i];
+    ++n[k];
+    s[k][0] += px[i][0];
+    s[k][1] += px[i][1];
+    s[k][2] += px[i][2];
   }
-  for (int pass = 0; pass < 4 && error > 0; ++pass) {
+  fitForSums(t, n, s, three, out);
+}
+
+// One channel's values of the four palette entries for ends a and b.
+inline void channelEntries(const Tables& t, int ch, bool three, int a, int b, int v[4]) {
+  const bool six = ch == 1;
+  const int levels = six ? 64 : 32;
+  const int16_t* wide = six ? t.wide6 : t.wide5;
+  v[0] = wide[a];
+  v[1] = wide[b];
+  if (three) {
+    v[2] = (six ? t.mid6 : t.mid5)[a * levels + b];
+    v[3] = 0;
+  } else {
+    const uint8_t* lerp = six ? t.lerp6 : t.lerp5;
+    v[2] = lerp[a * levels + b];
+    v[3] = lerp[b * levels + a];
+  }
+}
+
+// Single steps of one channel of one endpoint, each kept when it lowers the
+// error as scoreFast counts it, for up to `passes` passes while any helps.
+// A step changes one channel of the palette, so the squared distances of the
+// other two are kept and only the stepped channel's are computed. True when
+// a step was kept.
+bool stepSearch(const Tables& t, const BlockPixels& bp, bool three, Endpoints& ep, int passes) {
+#ifdef __SSE2__
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+  // Squared channel distances of the 16 pixels to the four entries, 16-bit.
+  __m128i square[3][4][2];
+  auto squares = [&bp](int ch, const int v[4], __m128i out[4][2]) {
+    for (int k = 0; k < 4; ++k) {
+      const __m128i entry = _mm_set1_epi16(static_cast<short>(v[k]));
+      for (int h = 0; h < 2; ++h) {
+        const __m128i d = _mm_sub_epi16(bp.plane[ch][h], entry);
+        out[k][h] = _mm_mullo_epi16(d, d);
+      }
+    }
+  };
+  // The error with one channel's squares given and the others' sum in `rest`.
+  auto total = [&bias](const __m128i own[4][2], const __m128i rest[4][2]) {
+    __m128i sum = _mm_setzero_si128();
+    for (int h = 0; h < 2; ++h) {
+      __m128i best = _mm_set1_epi16(0x7FFF);
+      for (int k = 0; k < 4; ++k) best = _mm_min_epi16(best, _mm_xor_si128(_mm_adds_epu16(own[k][h], rest[k][h]), bias));
+      best = _mm_xor_si128(best, bias);
+      sum = _mm_add_epi32(sum, _mm_unpacklo_epi16(best, _mm_setzero_si128()));
+      sum = _mm_add_epi32(sum, _mm_unpackhi_epi16(best, _mm_setzero_si128()));
+    }
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+    return _mm_cvtsi128_si32(sum);
+  };
+  auto others = [&square](int ch, __m128i rest[4][2]) {
+    const int o1 = ch == 0 ? 1 : 0, o2 = ch == 2 ? 1 : 2;
+    for (int k = 0; k < 4; ++k)
+      for (int h = 0; h < 2; ++h) rest[k][h] = _mm_adds_epu16(square[o1][k][h], square[o2][k][h]);
+  };
+  int v[4];
+  for (int ch = 0; ch < 3; ++ch) {
+    channelEntries(t, ch, three, ep.e[0][ch], ep.e[1][ch], v);
+    squares(ch, v, square[ch]);
+  }
+  __m128i rest[4][2], trial[4][2];
+  others(0, rest);
+  int current = total(square[0], rest);
+  bool moved = false;
+  for (int pass = 0; pass < passes && current > 0; ++pass) {
     bool improved = false;
-    for (int end = 0; end < 2; ++end)
-      for (int ch = 0; ch < 3; ++ch)
+    for (int ch = 0; ch < 3; ++ch) {
+      others(ch, rest);
+      for (int end = 0; end < 2; ++end)
+        for (int step = -1; step <= 1; step += 2) {
+          const int q = ep.e[end][ch] + step;
+          if (q < 0 || q > channelMax(ch)) continue;
+          channelEntries(t, ch, three, end == 0 ? q : ep.e[0][ch], end == 1 ? q : ep.e[1][ch], v);
+          squares(ch, v, trial);
+          const int e = total(trial, rest);
+          if (e < current) {
+            ep.e[end][ch] = q;
+            current = e;
+            std::memcpy(square[ch], trial, sizeof trial);
+            improved = true;
+          }
+        }
+      }
+    if (!improved) break;
+    moved = true;
+  }
+  return moved;
+#else
+  int current = scoreFast(t, bp, ep, three);
+  bool moved = false;
+  for (int pass = 0; pass < passes && current > 0; ++pass) {
+    bool improved = false;
+    for (int ch = 0; ch < 3; ++ch)
+      for (int end = 0; end < 2; ++end)
         for (int step = -1; step <= 1; step += 2) {
           const int q = ep.e[end][ch] + step;
           if (q < 0 || q > channelMax(ch)) continue;
           Endpoints trial = ep;
           trial.e[end][ch] = q;
-          const int e = scoreBlock(bp, trial, three, nullptr);
-          if (e < error) {
+          const int e = scoreFast(t, bp, trial, three);
+          if (e < current) {
             ep = trial;
-            error = e;
+            current = e;
             improved = true;
           }
         }
     if (!improved) break;
+    moved = true;
+  }
+  return moved;
+#endif
+}
+
+// Improves a start pair whose error and codes are given: the best endpoints
+// for the codes and the codes for those endpoints in turn, while the error
+// falls. The codes are left matching the result.
+int alternate(const Tables& t, const BlockPixels& bp, bool three, Endpoints& ep, int error, uint8_t codes[16]) {
+  for (int round = 0; round < kRounds && error > 0; ++round) {
+    Endpoints next;
+    fitForCodes(t, bp.px, codes, three, next);
+    uint8_t nextCodes[16];
+    const int e = scoreBlock(t, bp, next, three, nextCodes);
+    if (e >= error) break;
+    ep = next;
+    error = e;
+    // The same codes would give the same endpoints again.
+    const bool same = std::memcmp(codes, nextCodes, 16) == 0;
+    std::memcpy(codes, nextCodes, 16);
+    if (same) break;
   }
   return error;
+}
+
+// Then one pass of single steps (stepSearch), kept when the true error falls.
+int stepRefine(const Tables& t, const BlockPixels& bp, bool three, Endpoints& ep, int error, uint8_t codes[16]) {
+  if (error == 0) return error;
+  Endpoints trial = ep;
+  if (!stepSearch(t, bp, three, trial, 1)) return error;
+  uint8_t nextCodes[16];
+  const int e = scoreBlock(t, bp, trial, three, nextCodes);
+  if (e >= error) return error;
+  ep = trial;
+  std::memcpy(codes, nextCodes, 16);
+  return e;
 }
 
 // Writes endpoints and codes in the order the mode needs: colour0 > colour1
@@ -303,161 +564,225 @@ void encodeFlat(const int colour[3], bool threeColour, uint8_t block[8]) {
   packColor(three ? ep2 : ep3, three, codes, block);
 }
 
-// The start pair: the ends of the block's spread along its principal axis,
-// found by power iteration on the covariance.
-Endpoints principalEnds(const int px[16][3], double axis[3]) {
-  int sum[3] = {0, 0, 0};
-  for (int i = 0; i < 16; ++i)
-    for (int ch = 0; ch < 3; ++ch) sum[ch] += px[i][ch];
-  // 256 x covariance, exact in integers.
-  int64_t cov[3][3];
+// The block's principal axis, by power iteration on its covariance, as
+// integers (the largest component 1024), and each pixel's position along
+// it.
+void principalAxis(const int px[16][3], const int sum[3], int axis[3], int key[16]) {
+  // 16 x covariance, exact in integers.
+  int cov[3][3];
   for (int a = 0; a < 3; ++a)
     for (int b = a; b < 3; ++b) {
-      int64_t s = 0;
-      for (int i = 0; i < 16; ++i) s += (16 * px[i][a] - sum[a]) * (16 * px[i][b] - sum[b]);
-      cov[a][b] = cov[b][a] = s;
+      int s = 0;
+      for (int i = 0; i < 16; ++i) s += px[i][a] * px[i][b];
+      cov[a][b] = cov[b][a] = 16 * s - sum[a] * sum[b];
     }
   int start = 0;
   for (int a = 1; a < 3; ++a)
     if (cov[a][a] > cov[start][start]) start = a;
-  axis[0] = static_cast<double>(cov[start][0]);
-  axis[1] = static_cast<double>(cov[start][1]);
-  axis[2] = static_cast<double>(cov[start][2]);
-  for (int it = 0; it < 6; ++it) {
+  double v[3] = {static_cast<double>(cov[start][0]), static_cast<double>(cov[start][1]), static_cast<double>(cov[start][2])};
+  double largest = 0;
+  for (int it = 0; it < kPowerSteps; ++it) {
     double next[3];
     for (int a = 0; a < 3; ++a) {
-      next[a] = static_cast<double>(cov[a][0]) * axis[0];
-      next[a] += static_cast<double>(cov[a][1]) * axis[1];
-      next[a] += static_cast<double>(cov[a][2]) * axis[2];
+      next[a] = static_cast<double>(cov[a][0]) * v[0];
+      next[a] += static_cast<double>(cov[a][1]) * v[1];
+      next[a] += static_cast<double>(cov[a][2]) * v[2];
     }
-    double largest = 0;
+    largest = 0;
     for (int a = 0; a < 3; ++a) {
       const double m = next[a] < 0 ? -next[a] : next[a];
       if (m > largest) largest = m;
     }
     if (largest == 0) break;
-    for (int a = 0; a < 3; ++a) axis[a] = next[a] / largest;
+    const double inverse = 1.0 / largest;
+    for (int a = 0; a < 3; ++a) v[a] = next[a] * inverse;
   }
-  double norm = axis[0] * axis[0];
-  norm += axis[1] * axis[1];
-  norm += axis[2] * axis[2];
-  const double mean[3] = {sum[0] / 16.0, sum[1] / 16.0, sum[2] / 16.0};
-  double lo = 0, hi = 0;
+  if (largest == 0) {
+    // No spread along any axis the iteration can find: the widest channel.
+    v[0] = v[1] = v[2] = 0;
+    v[start] = 1;
+  }
+  for (int a = 0; a < 3; ++a) axis[a] = roundToInt(v[a] * 1024.0);
+  for (int i = 0; i < 16; ++i) key[i] = px[i][0] * axis[0] + px[i][1] * axis[1] + px[i][2] * axis[2];
+}
+
+// The start pair: the ends of the block's spread along its principal axis,
+// through the mean.
+Endpoints principalEnds(const Tables& t, const int sum[3], const int axis[3], const int key[16]) {
+  int lo = key[0], hi = key[0], keySum = 0;
   for (int i = 0; i < 16; ++i) {
-    double t = (px[i][0] - mean[0]) * axis[0];
-    t += (px[i][1] - mean[1]) * axis[1];
-    t += (px[i][2] - mean[2]) * axis[2];
-    if (t < lo) lo = t;
-    if (t > hi) hi = t;
+    lo = key[i] < lo ? key[i] : lo;
+    hi = key[i] > hi ? key[i] : hi;
+    keySum += key[i];
   }
+  const int norm = axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2];
+  // Offsets from the mean along the axis, as multiples of the axis.
+  const double reach = norm > 0 ? 1.0 / (16.0 * norm) : 0.0;
+  const double up = static_cast<double>(16 * hi - keySum) * reach, down = static_cast<double>(16 * lo - keySum) * reach;
   Endpoints ep;
   for (int ch = 0; ch < 3; ++ch) {
-    const double unit = norm > 0 ? axis[ch] / norm : 0;
-    ep.e[0][ch] = quantise(ch, mean[ch] + hi * unit);
-    ep.e[1][ch] = quantise(ch, mean[ch] + lo * unit);
+    const double mean = sum[ch] / 16.0;
+    ep.e[0][ch] = quantise(t, ch, mean + up * axis[ch]);
+    ep.e[1][ch] = quantise(t, ch, mean + down * axis[ch]);
   }
   return ep;
 }
 
-// A four-colour fit of the block's distinct colours: their order along the
-// axis is split into the four palette positions, each split solved by least
-// squares from running sums and scored with its ends quantised. Up to
-// kAllSplits colours try every split (cheap, and common in game textures);
-// more try the splits within kSplitReach of even spacing. This finds the
-// wide, extrapolated endpoints that a local search from the extremes cannot
-// reach. False when no split beats `ceiling`, the error already in hand.
-constexpr int kAllSplits = 8;
-constexpr int kSplitReach = 2;
-
-bool orderedFit(const int px[16][3], const double axis[3], int ceiling, Endpoints& best) {
-  int colour[16][3], weight[16], count = 0;
-  double key[16];
-  for (int i = 0; i < 16; ++i) {
-    int j = 0;
-    while (j < count && !(colour[j][0] == px[i][0] && colour[j][1] == px[i][1] && colour[j][2] == px[i][2])) ++j;
-    if (j < count) {
-      ++weight[j];
-      continue;
+// A four-colour fit from splitting the block's distinct colours, in their
+// order along the axis, into the four palette positions. Each split's
+// least-squares error (endpoints not yet quantised) comes from running sums.
+// Up to kAllSplits colours try every split (cheap, and common in game
+// textures), and each split that could beat the best so far gets its exact
+// quantised fit. More colours, when the error in hand is at least
+// kSplitFloor, start from the split that even spacing along the axis gives,
+// move one boundary at a time while the least-squares error falls, and take
+// the quantised fit of where they end. This finds the wide, extrapolated
+// endpoints that a local search from the extremes cannot reach. False when
+// no split beats `ceiling`, the error already in hand (few colours), or none
+// is tried or it has the codes `current` already has (more).
+bool orderedFit(const Tables& t, const int px[16][3], const int key[16], const uint8_t current[16], int ceiling, Endpoints& out) {
+  if (ceiling < kSplitFloor) {
+    int seen[16], distinct = 0;
+    for (int i = 0; i < 16; ++i) {
+      const int colour = (px[i][0] << 16) | (px[i][1] << 8) | px[i][2];
+      int j = 0;
+      while (j < distinct && seen[j] != colour) ++j;
+      if (j < distinct) continue;
+      seen[distinct++] = colour;
+      if (distinct > kAllSplits) return false;
     }
-    double t = px[i][0] * axis[0];
-    t += px[i][1] * axis[1];
-    t += px[i][2] * axis[2];
-    // Insertion in order of the key; equal keys keep their first-seen order.
-    int at = count++;
-    while (at > 0 && key[at - 1] > t) {
-      key[at] = key[at - 1];
-      weight[at] = weight[at - 1];
-      for (int ch = 0; ch < 3; ++ch) colour[at][ch] = colour[at - 1][ch];
+  }
+  // Pixels in order of position, equal colours together, the pixel's index
+  // in the low bits.
+  uint64_t order[16];
+  for (int i = 0; i < 16; ++i) {
+    const uint64_t colour = static_cast<uint64_t>((px[i][0] << 16) | (px[i][1] << 8) | px[i][2]);
+    const uint64_t item = (static_cast<uint64_t>(key[i] + (1 << 21)) << 28) | (colour << 4) | static_cast<uint64_t>(i);
+    int at = i;
+    while (at > 0 && order[at - 1] > item) {
+      order[at] = order[at - 1];
       --at;
     }
-    key[at] = t;
-    weight[at] = 1;
-    for (int ch = 0; ch < 3; ++ch) colour[at][ch] = px[i][ch];
+    order[at] = item;
   }
-  // Running sums: prefix[n] covers colours 0 .. n-1 (the low end, endpoint 1).
-  int64_t w[17] = {0}, x[17][3] = {{0}}, xx = 0;
-  for (int j = 0; j < count; ++j) {
-    w[j + 1] = w[j] + weight[j];
+  int count = 0, keyOf[16], groupOf[16], xx = 0;
+  int w[17] = {0}, x[17][3] = {{0}};
+  for (int j = 0; j < 16; ++j) {
+    const int i = static_cast<int>(order[j] & 15);
+    if (j == 0 || (order[j] >> 4) != (order[j - 1] >> 4)) {
+      ++count;
+      w[count] = w[count - 1];
+      for (int ch = 0; ch < 3; ++ch) x[count][ch] = x[count - 1][ch];
+      keyOf[count - 1] = key[i];
+    }
+    groupOf[i] = count - 1;
+    ++w[count];
     for (int ch = 0; ch < 3; ++ch) {
-      x[j + 1][ch] = x[j][ch] + int64_t{weight[j]} * colour[j][ch];
-      xx += int64_t{weight[j]} * colour[j][ch] * colour[j][ch];
+      x[count][ch] += px[i][ch];
+      xx += px[i][ch] * px[i][ch];
     }
   }
-  // Residuals are kept as 9 x the squared error, which keeps them free of
-  // division; a split must beat the error the caller already has.
-  double bestResidual = 9.0 * ceiling;
-  bool found = false;
-  // Groups in order from the low end: weight of endpoint 0 in thirds 0, 1,
-  // 2, 3. Few colours try every split; many try splits near the one that
-  // even spacing along the axis gives, which is where the best ones lie.
-  int from[3] = {0, 0, 0}, to[3] = {count, count, count};
-  if (count > kAllSplits) {
-    int natural[3] = {0, 0, 0};
-    const double span = key[count - 1] - key[0];
+  if (count < 2) return false;
+  const bool few = count <= kAllSplits;
+  int natural[3] = {0, 0, 0};
+  if (!few) {
+    // The split that even spacing along the axis gives.
+    const int64_t span = keyOf[count - 1] - keyOf[0];
+    if (span == 0) return false;
     for (int j = 0; j < count; ++j) {
-      const int group = static_cast<int>((key[j] - key[0]) * 3.0 / span + 0.5);
-      for (int g = group; g < 3; ++g) ++natural[g];
-    }
-    for (int g = 0; g < 3; ++g) {
-      from[g] = natural[g] - kSplitReach < 0 ? 0 : natural[g] - kSplitReach;
-      to[g] = natural[g] + kSplitReach > count ? count : natural[g] + kSplitReach;
+      const int g = static_cast<int>((6 * int64_t{keyOf[j] - keyOf[0]} + span) / (2 * span));
+      for (int k = g; k < 3; ++k) ++natural[k];
     }
   }
-  for (int a = from[0]; a <= to[0]; ++a)
-    for (int b = a > from[1] ? a : from[1]; b <= to[1]; ++b)
-      for (int c = b > from[2] ? b : from[2]; c <= to[2]; ++c) {
-        const int64_t w1 = w[b] - w[a], w2 = w[c] - w[b], w3 = w[count] - w[c];
-        const int64_t aa = w1 + 4 * w2 + 9 * w3, ab = 2 * w1 + 2 * w2, bb = 9 * w[a] + 4 * w1 + w2;
-        const int64_t det = aa * bb - ab * ab;
+  // The least-squares fit of a split, as fitted / det (larger is better),
+  // or -1 when its ends coincide.
+  auto ratioOf = [&](int a, int b, int c) {
+    const int w1 = w[b] - w[a], w2 = w[c] - w[b], w3 = w[count] - w[c];
+    const int aa = w1 + 4 * w2 + 9 * w3, ab = 2 * w1 + 2 * w2, bb = 9 * w[a] + 4 * w1 + w2;
+    const int det = aa * bb - ab * ab;
+    if (det == 0) return -1.0;
+    int64_t fitted = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+      const int s1 = x[b][ch] - x[a][ch], s2 = x[c][ch] - x[b][ch], s3 = x[count][ch] - x[c][ch];
+      const int64_t ax = s1 + 2 * s2 + 3 * s3, bx = 3 * x[a][ch] + 2 * s1 + s2;
+      fitted += bb * ax * ax - 2 * ab * ax * bx + aa * bx * bx;
+    }
+    return static_cast<double>(fitted) / static_cast<double>(det);
+  };
+  if (!few) {
+    // From the even split, single moves of one boundary while one helps.
+    int split[3] = {natural[0], natural[1], natural[2]};
+    double best = ratioOf(split[0], split[1], split[2]);
+    for (int round = 0; round < kSplitMoves; ++round) {
+      bool improved = false;
+      for (int g = 0; g < 3; ++g)
+        for (int step = -1; step <= 1; step += 2) {
+          int trial[3] = {split[0], split[1], split[2]};
+          trial[g] += step;
+          if (trial[0] < 0 || trial[2] > count || trial[0] > trial[1] || trial[1] > trial[2]) continue;
+          const double r = ratioOf(trial[0], trial[1], trial[2]);
+          if (r > best) {
+            best = r;
+            split[0] = trial[0];
+            split[1] = trial[1];
+            split[2] = trial[2];
+            improved = true;
+          }
+        }
+      if (!improved) break;
+    }
+    if (best < 0) return false;
+    const int sa = split[0], sb = split[1], sc = split[2];
+    // The codes the principal fit already has would only lead back to it.
+    bool same = true;
+    for (int j = 0; j < 16 && same; ++j) {
+      const int i = static_cast<int>(order[j] & 15), g = groupOf[i];
+      same = current[i] == (g < sa ? 1 : g < sb ? 3 : g < sc ? 2 : 0);
+    }
+    if (same) return false;
+    const int n[4] = {w[count] - w[sc], w[sa], w[sc] - w[sb], w[sb] - w[sa]};
+    int sums[4][3];
+    for (int ch = 0; ch < 3; ++ch) {
+      sums[0][ch] = x[count][ch] - x[sc][ch];
+      sums[1][ch] = x[sa][ch];
+      sums[2][ch] = x[sc][ch] - x[sb][ch];
+      sums[3][ch] = x[sb][ch] - x[sa][ch];
+    }
+    fitForSums(t, n, sums, false, out);
+    return true;
+  }
+  // Every split: groups from the low end take weight 0, 1, 2, 3 thirds of
+  // endpoint 0, so palette codes 1, 3, 2, 0.
+  bool found = false;
+  for (int a = 0; a <= count; ++a)
+    for (int b = a; b <= count; ++b)
+      for (int c = b; c <= count; ++c) {
+        const int w1 = w[b] - w[a], w2 = w[c] - w[b], w3 = w[count] - w[c];
+        const int aa = w1 + 4 * w2 + 9 * w3, ab = 2 * w1 + 2 * w2, bb = 9 * w[a] + 4 * w1 + w2;
+        const int det = aa * bb - ab * ab;
         if (det == 0) continue;
-        // The continuous least-squares residual, xx - sum(bb ax^2 - 2 ab ax bx
-        // + aa bx^2) / det, bounds the split's error from below, so most
-        // splits end here in integers. The rest are scored with their ends
-        // quantised, as the continuous optimum often rounds to a poor pair.
-        int64_t ax[3], bx[3], fitted = 0;
+        int64_t fitted = 0;
         for (int ch = 0; ch < 3; ++ch) {
-          const int64_t s1 = x[b][ch] - x[a][ch], s2 = x[c][ch] - x[b][ch], s3 = x[count][ch] - x[c][ch];
-          ax[ch] = s1 + 2 * s2 + 3 * s3;
-          bx[ch] = 3 * x[a][ch] + 2 * s1 + s2;
-          fitted += bb * ax[ch] * ax[ch] - 2 * ab * ax[ch] * bx[ch] + aa * bx[ch] * bx[ch];
+          const int s1 = x[b][ch] - x[a][ch], s2 = x[c][ch] - x[b][ch], s3 = x[count][ch] - x[c][ch];
+          const int64_t ax = s1 + 2 * s2 + 3 * s3, bx = 3 * x[a][ch] + 2 * s1 + s2;
+          fitted += bb * ax * ax - 2 * ab * ax * bx + aa * bx * bx;
         }
-        if (static_cast<double>(9 * (xx * det - fitted)) >= bestResidual * static_cast<double>(det)) continue;
-        const double scale = 3.0 / static_cast<double>(det);
-        double residual = static_cast<double>(9 * xx);
+        // The least-squares error, xx - fitted / det, bounds the quantised
+        // one from below.
+        if (int64_t{xx} * det - fitted >= int64_t{ceiling} * det) continue;
+        const int n[4] = {w3, w[a], w2, w1};
+        int sums[4][3];
+        for (int ch = 0; ch < 3; ++ch) {
+          sums[0][ch] = x[count][ch] - x[c][ch];
+          sums[1][ch] = x[a][ch];
+          sums[2][ch] = x[c][ch] - x[b][ch];
+          sums[3][ch] = x[b][ch] - x[a][ch];
+        }
         Endpoints trial;
-        for (int ch = 0; ch < 3; ++ch) {
-          trial.e[0][ch] = quantise(ch, static_cast<double>(bb * ax[ch] - ab * bx[ch]) * scale);
-          trial.e[1][ch] = quantise(ch, static_cast<double>(aa * bx[ch] - ab * ax[ch]) * scale);
-          const double e0 = expandChannel(ch, trial.e[0][ch]), e1 = expandChannel(ch, trial.e[1][ch]);
-          double fit = static_cast<double>(aa) * e0 * e0;
-          fit += 2.0 * static_cast<double>(ab) * e0 * e1;
-          fit += static_cast<double>(bb) * e1 * e1;
-          residual += fit;
-          residual -= 6.0 * (e0 * static_cast<double>(ax[ch]) + e1 * static_cast<double>(bx[ch]));
-        }
-        if (residual < bestResidual) {
-          bestResidual = residual;
-          best = trial;
+        const int e = xx + fitForSums(t, n, sums, false, trial);
+        if (e < ceiling) {
+          ceiling = e;
+          out = trial;
           found = true;
         }
       }
@@ -478,9 +803,35 @@ void alphaPalette(int a0, int a1, int pal[8]) {
   }
 }
 
+// The squared error of an alpha block with each value on its nearest entry
+// (the lower code on a tie), and the codes when `codes` is given. The SSE2
+// form keeps each distance (at most 255) with its code in the three low bits
+// of a 16-bit lane, so the least lane gives both.
 int scoreAlpha(const uint8_t values[16], int a0, int a1, uint8_t* codes) {
   int pal[8];
   alphaPalette(a0, a1, pal);
+#ifdef __SSE2__
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i v[2] = {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero)};
+  __m128i best[2] = {_mm_set1_epi16(0x7FFF), _mm_set1_epi16(0x7FFF)};
+  for (int k = 0; k < 8; ++k) {
+    const __m128i entry = _mm_set1_epi16(static_cast<short>(pal[k])), code = _mm_set1_epi16(static_cast<short>(k));
+    for (int h = 0; h < 2; ++h) {
+      const __m128i d = _mm_max_epi16(_mm_sub_epi16(v[h], entry), _mm_sub_epi16(entry, v[h]));
+      best[h] = _mm_min_epi16(best[h], _mm_or_si128(_mm_slli_epi16(d, 3), code));
+    }
+  }
+  if (codes) {
+    const __m128i seven = _mm_set1_epi16(7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes), _mm_packus_epi16(_mm_and_si128(best[0], seven), _mm_and_si128(best[1], seven)));
+  }
+  const __m128i d0 = _mm_srli_epi16(best[0], 3), d1 = _mm_srli_epi16(best[1], 3);
+  __m128i sum = _mm_add_epi32(_mm_madd_epi16(d0, d0), _mm_madd_epi16(d1, d1));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+  return _mm_cvtsi128_si32(sum);
+#else
   int total = 0;
   for (int i = 0; i < 16; ++i) {
     int best = 1 << 30, bestCode = 0;
@@ -495,6 +846,7 @@ int scoreAlpha(const uint8_t values[16], int a0, int a1, uint8_t* codes) {
     if (codes) codes[i] = static_cast<uint8_t>(bestCode);
   }
   return total;
+#endif
 }
 
 // Refines an alpha pair within its mode (eight values: a0 > a1; six: a0 <= a1).
@@ -535,7 +887,7 @@ int refineAlpha(const uint8_t values[16], bool eight, int& a0, int& a1) {
     error = e;
     std::memcpy(codes, nextCodes, 16);
   }
-  for (int pass = 0; pass < 8 && error > 0; ++pass) {
+  for (int pass = 0; pass < kAlphaPasses && error > 0; ++pass) {
     bool improved = false;
     static constexpr int kSteps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, -1}, {-1, 1}, {1, 1}, {-1, -1}};
     for (const auto& s : kSteps) {
@@ -560,13 +912,18 @@ inline int32_t padIndex(int32_t i, int32_t side) { return side == 1 ? 0 : side =
 
 bool acceptedSide(int32_t side) { return side == 1 || side == 2 || (side >= 4 && side % 4 == 0); }
 
-// Gathers the 4x4 area at (x, y) of a plane with `bytes` bytes per pixel.
-void gather(const uint8_t* plane, int bytes, int32_t w, int32_t h, int32_t x, int32_t y, uint8_t* out) {
+// Gathers the 4x4 area at (x, y) of a plane with `Bytes` bytes per pixel.
+template <int Bytes>
+void gather(const uint8_t* plane, int32_t w, int32_t h, int32_t x, int32_t y, uint8_t* out) {
+  if (w >= 4 && h >= 4) {
+    for (int r = 0; r < 4; ++r) std::memcpy(out + r * 4 * Bytes, plane + ((int64_t{y} + r) * w + x) * Bytes, 4 * Bytes);
+    return;
+  }
   for (int r = 0; r < 4; ++r) {
     const int64_t row = padIndex(y + r, h);
     for (int c = 0; c < 4; ++c) {
       const int64_t index = row * w + padIndex(x + c, w);
-      std::memcpy(out + (r * 4 + c) * bytes, plane + index * bytes, bytes);
+      std::memcpy(out + (r * 4 + c) * Bytes, plane + index * Bytes, Bytes);
     }
   }
 }
@@ -582,31 +939,67 @@ void compressColorBlockHigh(const uint8_t rgb[48], uint8_t block[8], bool threeC
     encodeFlat(px[0], threeColour, block);
     return;
   }
-  double axis[3];
-  Endpoints best = principalEnds(px, axis);
-  int bestError = refine(bp, false, best, scoreBlock(bp, best, false, nullptr));
+  const Tables& t = tables();
+  int sum[3] = {0, 0, 0};
+  for (int i = 0; i < 16; ++i)
+    for (int ch = 0; ch < 3; ++ch) sum[ch] += px[i][ch];
+  int axis[3], key[16];
+  principalAxis(px, sum, axis, key);
+  Endpoints best = principalEnds(t, sum, axis, key);
+  uint8_t codes[16];
+  int bestError = alternate(t, bp, false, best, scoreBlock(t, bp, best, false, codes), codes);
   Endpoints ordered;
-  if (bestError > 0 && orderedFit(px, axis, bestError, ordered)) {
-    const int e = refine(bp, false, ordered, scoreBlock(bp, ordered, false, nullptr));
+  if (bestError > 0 && orderedFit(t, px, key, codes, bestError, ordered)) {
+    uint8_t orderedCodes[16];
+    const int e = alternate(t, bp, false, ordered, scoreBlock(t, bp, ordered, false, orderedCodes), orderedCodes);
     if (e < bestError) {
       best = ordered;
       bestError = e;
+      std::memcpy(codes, orderedCodes, 16);
     }
   }
+  bestError = stepRefine(t, bp, false, best, bestError, codes);
   bool bestThree = false;
   if (threeColour && bestError > 0) {
     // The three-colour mode starts from the four-colour result: its midpoint
-    // and black then get their own least-squares fit.
-    Endpoints ep = best;
-    const int e = refine(bp, true, ep, scoreBlock(bp, ep, true, nullptr));
-    if (e < bestError) {
-      best = ep;
-      bestError = e;
-      bestThree = true;
+    // and black then get their own fit. A block with near-black pixels also
+    // starts from the ends of its other pixels along the axis, leaving black
+    // to code 3.
+    bool dark = false;
+    int lo = -1, hi = -1;
+    for (int i = 0; i < 16; ++i) {
+      if (px[i][0] + px[i][1] + px[i][2] <= kDarkSum) {
+        dark = true;
+        continue;
+      }
+      if (lo < 0 || key[i] < key[lo]) lo = i;
+      if (hi < 0 || key[i] > key[hi]) hi = i;
+    }
+    Endpoints starts[2] = {best, best};
+    int count = 1;
+    if (dark && lo >= 0) {
+      for (int ch = 0; ch < 3; ++ch) {
+        starts[1].e[0][ch] = quantise(t, ch, px[hi][ch]);
+        starts[1].e[1][ch] = quantise(t, ch, px[lo][ch]);
+      }
+      count = 2;
+    }
+    for (int k = 0; k < count; ++k) {
+      Endpoints ep = starts[k];
+      uint8_t threeCodes[16];
+      int e = scoreBlock(t, bp, ep, true, threeCodes);
+      if (!dark && (e > 2 * bestError || bestError < kThreeFloor)) continue;
+      e = alternate(t, bp, true, ep, e, threeCodes);
+      // Single steps only where they can still win.
+      if (dark || int64_t{e} * 4 < int64_t{bestError} * 5) e = stepRefine(t, bp, true, ep, e, threeCodes);
+      if (e < bestError) {
+        best = ep;
+        bestError = e;
+        bestThree = true;
+        std::memcpy(codes, threeCodes, 16);
+      }
     }
   }
-  uint8_t codes[16];
-  scoreBlock(bp, best, bestThree, codes);
   packColor(best, bestThree, codes, block);
 }
 
@@ -660,9 +1053,9 @@ std::vector<uint8_t> compressDXTHigh(const uint8_t* rgb, const uint8_t* alpha, i
   const uint8_t* lastAlpha = nullptr;
   for (int32_t y = 0; y < ph; y += 4)
     for (int32_t x = 0; x < pw; x += 4) {
-      gather(rgb, 3, w, h, x, y, pixels);
+      gather<3>(rgb, w, h, x, y, pixels);
       if (alpha) {
-        gather(alpha, 1, w, h, x, y, values);
+        gather<1>(alpha, w, h, x, y, values);
         if (lastAlpha && std::memcmp(values, lastValues, 16) == 0) {
           std::memcpy(slot, lastAlpha, 8);
         } else {
@@ -692,7 +1085,7 @@ std::vector<uint8_t> compressAlphaHigh(const uint8_t* plane, int32_t w, int32_t 
   uint8_t values[16];
   for (int32_t y = 0; y < ph; y += 4)
     for (int32_t x = 0; x < pw; x += 4, slot += 8) {
-      gather(plane, 1, w, h, x, y, values);
+      gather<1>(plane, w, h, x, y, values);
       compressAlphaBlockHigh(values, slot);
     }
   return out;

@@ -162,6 +162,54 @@ TEST(DxtEncodeHigh, TwoGridColoursComeOutExact) {
     }
 }
 
+TEST(DxtEncodeHigh, BlackWithTwoColoursAndTheirMidpointComesOutExactInDXT1) {
+  // Two grid colours, their midpoint and black fit the three-colour palette
+  // exactly and the four-colour one never, however far the four-colour fit
+  // lands from the three-colour start; with alpha the block must stay in
+  // four colours.
+  struct Case {
+    int q0[3], q1[3];
+  } cases[] = {
+      {{30, 60, 2}, {4, 8, 28}},
+      {{31, 63, 31}, {1, 1, 1}},
+      {{12, 50, 20}, {20, 10, 6}},
+  };
+  for (const Case& c : cases) {
+    std::array<uint8_t, 48> rgb;
+    for (int i = 0; i < 16; ++i) {
+      int colour[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        const int a = ch == 1 ? expand6(c.q0[ch]) : expand5(c.q0[ch]), b = ch == 1 ? expand6(c.q1[ch]) : expand5(c.q1[ch]);
+        const int pick = (i * 5 + i / 4) % 4;  // an irregular pattern of the four
+        colour[ch] = pick == 0 ? a : pick == 1 ? b : pick == 2 ? (a + b) / 2 : 0;
+      }
+      for (int ch = 0; ch < 3; ++ch) rgb[i * 3 + ch] = static_cast<uint8_t>(colour[ch]);
+    }
+    uint8_t decoded[48];
+    hardwareColour(colourHigh(rgb, true).data(), decoded);
+    for (int i = 0; i < 48; ++i) EXPECT_EQ(decoded[i], rgb[i]) << "case " << c.q0[0] << " at " << i;
+    const Block four = colourHigh(rgb, false);
+    EXPECT_GT(four[0] | (four[1] << 8), four[2] | (four[3] << 8)) << "case " << c.q0[0];
+  }
+}
+
+TEST(DxtEncodeHigh, OneBlackPixelBesideAnOffGridColourComesOutExactInDXT1) {
+  // A colour between two 5:6:5 levels is exact only as the midpoint of the
+  // three-colour mode, which also holds the black pixel (a flat area with one
+  // black pixel, as in game textures with outlines).
+  struct Case {
+    int colour[3], black;
+  } cases[] = {{{127, 0, 0}, 0}, {{0, 0, 127}, 5}, {{127, 127, 127}, 15}, {{127, 62, 0}, 9}};
+  for (const Case& c : cases) {
+    std::array<uint8_t, 48> rgb;
+    for (int i = 0; i < 16; ++i)
+      for (int ch = 0; ch < 3; ++ch) rgb[i * 3 + ch] = static_cast<uint8_t>(i == c.black ? 0 : c.colour[ch]);
+    uint8_t decoded[48];
+    hardwareColour(colourHigh(rgb, true).data(), decoded);
+    for (int i = 0; i < 48; ++i) EXPECT_EQ(decoded[i], rgb[i]) << "black at " << c.black << ", byte " << i;
+  }
+}
+
 TEST(DxtEncodeHigh, GradientsStayWithinBounds) {
   // 16 even steps over a range R: four evenly spaced palette entries leave
   // at most R / 8, plus a few for the rounding of the endpoints.
@@ -294,8 +342,8 @@ TEST(DxtEncodeHigh, GoldenDigest) {
   std::vector<uint8_t> rgb, alpha;
   smoothImage(rgb, alpha);
   for (size_t i = 0; i < rgb.size(); i += 11) rgb[i] = static_cast<uint8_t>(rgb[i] * 13 + 7);
-  EXPECT_EQ(test::digest(compressDXTHigh(rgb.data(), nullptr, 64, 64)), "567a2e46f0c74df1");
-  EXPECT_EQ(test::digest(compressDXTHigh(rgb.data(), alpha.data(), 64, 64)), "a67fe6faa67c7cf6");
+  EXPECT_EQ(test::digest(compressDXTHigh(rgb.data(), nullptr, 64, 64)), "3b7fc8eda25656f5");
+  EXPECT_EQ(test::digest(compressDXTHigh(rgb.data(), alpha.data(), 64, 64)), "ac67efbf17cb199e");
 }
 
 }  // namespace
