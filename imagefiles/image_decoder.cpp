@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imagefiles/png_read.h"
+#include "imagefiles/scratch.h"
 
 // Only the kinds tesk takes: no HDR, Softimage PIC or PNM, no stdio (the
 // bytes are read by tesk), and nothing of stb visible outside this file.
@@ -23,6 +24,10 @@
 #define STBI_NO_PIC
 #define STBI_NO_PNM
 #define STBI_FAILURE_USERMSG
+// Its large buffers come from the per-thread scratch blocks.
+#define STBI_MALLOC(size) ::tesk::scratchAllocate(size)
+#define STBI_REALLOC(block, size) ::tesk::scratchReallocate(block, size)
+#define STBI_FREE(block) ::tesk::scratchRelease(block)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #if defined(__GNUC__)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imagefiles/inflate.h"
+#include "imagefiles/scratch.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -135,47 +136,56 @@ bool readPngDirect(const uint8_t* d, size_t n, RgbImage& image) {
   // The chunks up to IEND: the image data gathered, and nothing the general
   // decoder would treat otherwise (transparency, an unknown critical chunk,
   // the variant some phones write).
-  std::vector<uint8_t> compressed;
-  size_t at = 8 + 25;
+  size_t at = 8 + 25, compressedSize = 0;
   bool ended = false;
-  try {
-    while (n - at >= 12) {
-      const size_t length = be32(d + at);
-      if (length > n - at - 12) return false;
-      const uint8_t* type = d + at + 4;
-      if (std::memcmp(type, "IDAT", 4) == 0) {
-        compressed.insert(compressed.end(), type + 4, type + 4 + length);
-      } else if (std::memcmp(type, "IEND", 4) == 0) {
-        ended = true;
-        break;
-      } else if (std::memcmp(type, "PLTE", 4) != 0 && !(type[0] & 0x20)) {
-        return false;
-      } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "CgBI", 4) == 0) {
-        return false;
-      }
-      at += length + 12;
+  while (n - at >= 12) {
+    const size_t length = be32(d + at);
+    if (length > n - at - 12) return false;
+    const uint8_t* type = d + at + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0) {
+      compressedSize += length;
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      ended = true;
+      break;
+    } else if (std::memcmp(type, "PLTE", 4) != 0 && !(type[0] & 0x20)) {
+      return false;
+    } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "CgBI", 4) == 0) {
+      return false;
     }
-  } catch (const std::bad_alloc&) {
-    return false;
+    at += length + 12;
   }
-  if (!ended || compressed.empty()) return false;
+  if (!ended || compressedSize == 0) return false;
 
   const uint64_t rowBytes = uint64_t{width} * bpp;
   const uint64_t rawSize = (rowBytes + 1) * height;
   const uint64_t pixels = uint64_t{width} * height;
-  // The inflated rows are not zeroed first: every byte unfiltered has been
-  // inflated. Four-byte loads of three-byte pixels read a byte past a row
-  // in the scratch rows.
-  std::unique_ptr<uint8_t[]> raw;
+  // The image data gathered from its chunks, and the inflated rows (not
+  // zeroed first: every byte unfiltered has been inflated), in scratch
+  // blocks kept for the next picture. Four-byte loads of three-byte pixels
+  // read a byte past a row in the two rows of scratch.
+  struct Release {
+    void operator()(uint8_t* block) const { scratchRelease(block); }
+  };
+  std::unique_ptr<uint8_t, Release> compressed(static_cast<uint8_t*>(scratchAllocate(compressedSize)));
+  std::unique_ptr<uint8_t, Release> raw(static_cast<uint8_t*>(scratchAllocate(static_cast<size_t>(rawSize))));
+  if (!compressed || !raw) return false;
+  size_t gathered = 0;
+  for (size_t chunk = 8 + 25; gathered < compressedSize;) {
+    const size_t length = be32(d + chunk);
+    if (std::memcmp(d + chunk + 4, "IDAT", 4) == 0) {
+      std::memcpy(compressed.get() + gathered, d + chunk + 8, length);
+      gathered += length;
+    }
+    chunk += length + 12;
+  }
   std::vector<uint8_t> rows;
   RgbImage out;
   std::unique_ptr<Inflater> inflater;
   try {
-    raw.reset(new uint8_t[static_cast<size_t>(rawSize)]);
     rows.assign(static_cast<size_t>(rowBytes) * 2 + 4, 0);
     out.rgb.resize(static_cast<size_t>(pixels * 3));
     if (colour == 4 || colour == 6) out.alpha.resize(static_cast<size_t>(pixels));
-    inflater = std::make_unique<Inflater>(compressed.data(), compressed.size(), raw.get(), static_cast<size_t>(rawSize));
+    inflater = std::make_unique<Inflater>(compressed.get(), compressedSize, raw.get(), static_cast<size_t>(rawSize));
   } catch (const std::bad_alloc&) {
     return false;
   }
