@@ -75,59 +75,32 @@ bool buildTable(const uint8_t* lengths, unsigned count, Inflater::Table& table) 
 }  // namespace
 
 Inflater::Inflater(const uint8_t* in, size_t size, uint8_t* out, size_t capacity)
-    : in_(in), end_(in + size), out_base_(out), capacity_(capacity) {}
+    : out_base_(out), capacity_(capacity) {
+  bits_.in = in;
+  bits_.end = in + size;
+}
 
 bool Inflater::fail(const char* why) {
   if (!error_) error_ = why;
   return false;
 }
 
-// Tops the bit buffer up to at least 56 bits. Bytes past the end of the
-// input read as zeros and are counted; a stream that uses them is cut off.
-inline void Inflater::refill() {
-  if (bitcount_ >= 56) return;
-  if (end_ - in_ >= 8) {
-    uint64_t word;
-    std::memcpy(&word, in_, 8);
-    bitbuf_ |= word << bitcount_;
-    in_ += (63 - bitcount_) >> 3;
-    bitcount_ |= 56;
-    return;
-  }
-  while (bitcount_ <= 56) {
-    if (in_ < end_)
-      bitbuf_ |= uint64_t{*in_++} << bitcount_;
-    else
-      ++padding_;
-    bitcount_ += 8;
-  }
-}
-
-inline uint32_t Inflater::bits(unsigned n) {
-  if (bitcount_ < n) refill();
-  const uint32_t v = static_cast<uint32_t>(bitbuf_ & ((uint64_t{1} << n) - 1));
-  bitbuf_ >>= n;
-  bitcount_ -= n;
-  return v;
-}
-
 bool Inflater::readBlockHeader() {
-  refill();
-  last_ = bits(1) != 0;
-  type_ = static_cast<int>(bits(2));
+  bits_.refill();
+  last_ = bits_.take(1) != 0;
+  type_ = static_cast<int>(bits_.take(2));
   if (type_ == 0) {
     // To the byte boundary, then the bytes still in the buffer go back.
-    const unsigned drop = bitcount_ & 7;
-    bitbuf_ >>= drop;
-    bitcount_ -= drop;
-    const uint32_t length = bits(16), check = bits(16);
+    const unsigned drop = bits_.count & 7;
+    bits_.drop(drop);
+    const uint32_t length = bits_.take(16), check = bits_.take(16);
     if ((length ^ 0xFFFF) != check) return fail("a stored block's length and its check differ");
-    const size_t buffered = bitcount_ / 8;
-    if (padding_ > buffered) return fail("the data ends early");
-    in_ -= buffered - padding_;
-    padding_ = 0;
-    bitbuf_ = 0;
-    bitcount_ = 0;
+    const size_t buffered = bits_.count / 8;
+    if (bits_.padding > buffered) return fail("the data ends early");
+    bits_.in -= buffered - bits_.padding;
+    bits_.padding = 0;
+    bits_.buf = 0;
+    bits_.count = 0;
     storedLeft_ = length;
     return true;
   }
@@ -147,25 +120,24 @@ bool Inflater::readBlockHeader() {
 }
 
 bool Inflater::readDynamicTables() {
-  refill();
-  const unsigned literals = bits(5) + 257, distances = bits(5) + 1, codeLengths = bits(4) + 4;
+  bits_.refill();
+  const unsigned literals = bits_.take(5) + 257, distances = bits_.take(5) + 1, codeLengths = bits_.take(4) + 4;
   if (literals > 286 || distances > 30) return fail("more codes than deflate has");
   static const uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
   uint8_t lengthsOfLengths[19] = {};
-  refill();
-  for (unsigned i = 0; i < codeLengths; ++i) lengthsOfLengths[kOrder[i]] = static_cast<uint8_t>(bits(3));
+  bits_.refill();
+  for (unsigned i = 0; i < codeLengths; ++i) lengthsOfLengths[kOrder[i]] = static_cast<uint8_t>(bits_.take(3));
   Table& meta = distances_;  // free until the distance codes are read
   if (!buildTable(lengthsOfLengths, 19, meta)) return fail("an over-full code-length code");
   uint8_t lengths[286 + 30];
   unsigned n = 0;
   const unsigned total = literals + distances;
   while (n < total) {
-    refill();
-    const uint32_t e = meta.entries[bitbuf_ & ((1u << kRootBits) - 1)];
+    bits_.refill();
+    const uint32_t e = meta.entries[bits_.buf & ((1u << kRootBits) - 1)];
     const unsigned len = e & 15;
     if (len == 0) return fail("a code that the code-length code does not have");
-    bitbuf_ >>= len;
-    bitcount_ -= len;
+    bits_.drop(len);
     const unsigned symbol = e >> 16;
     if (symbol < 16) {
       lengths[n++] = static_cast<uint8_t>(symbol);
@@ -176,11 +148,11 @@ bool Inflater::readDynamicTables() {
     if (symbol == 16) {
       if (n == 0) return fail("a repeat with nothing before it");
       value = lengths[n - 1];
-      repeat = 3 + bits(2);
+      repeat = 3 + bits_.take(2);
     } else if (symbol == 17) {
-      repeat = 3 + bits(3);
+      repeat = 3 + bits_.take(3);
     } else {
-      repeat = 11 + bits(7);
+      repeat = 11 + bits_.take(7);
     }
     if (repeat > total - n) return fail("code lengths past their count");
     std::memset(lengths + n, value, repeat);
@@ -194,39 +166,6 @@ bool Inflater::readDynamicTables() {
 
 namespace {
 
-// The bit reader's state as locals of the decoding loop: kept apart from the
-// object, the compiler can hold it in registers across the byte stores.
-struct Bits {
-  uint64_t buf;
-  unsigned count;
-  const uint8_t* in;
-  const uint8_t* end;
-  size_t padding;
-
-  inline void refill() {
-    if (count >= 56) return;
-    if (end - in >= 8) {
-      uint64_t word;
-      std::memcpy(&word, in, 8);
-      buf |= word << count;
-      in += (63 - count) >> 3;
-      count |= 56;
-      return;
-    }
-    while (count <= 56) {
-      if (in < end)
-        buf |= uint64_t{*in++} << count;
-      else
-        ++padding;
-      count += 8;
-    }
-  }
-  inline void drop(unsigned n) {
-    buf >>= n;
-    count -= n;
-  }
-};
-
 inline uint32_t lookup(const Inflater::Table& table, uint64_t buf, unsigned subMask) {
   const uint32_t e = table.entries[buf & ((1u << kRootBits) - 1)];
   return e & kLink ? table.entries[(e >> 16) + ((buf >> kRootBits) & subMask)] : e;
@@ -238,7 +177,9 @@ bool Inflater::inflateCodes(size_t target) {
   const unsigned lengthSub = (1u << lengths_.subBits) - 1, distanceSub = (1u << distances_.subBits) - 1;
   uint8_t* const out = out_base_;
   size_t pos = out_;
-  Bits b = {bitbuf_, bitcount_, in_, end_, padding_};
+  // The reader as a local: kept apart from the object, the compiler can
+  // hold it in registers across the byte stores.
+  BitReader b = bits_;
   const char* why = nullptr;
   while (pos < target) {
     b.refill();
@@ -317,10 +258,7 @@ bool Inflater::inflateCodes(size_t target) {
     }
     pos += length;
   }
-  bitbuf_ = b.buf;
-  bitcount_ = b.count;
-  in_ = b.in;
-  padding_ = b.padding;
+  bits_ = b;
   out_ = pos;
   return why ? fail(why) : true;
 }
@@ -329,11 +267,11 @@ Inflater::Status Inflater::run(size_t target) {
   if (error_) return Status::Failed;
   if (target > capacity_) target = capacity_;
   if (!header_) {
-    if (end_ - in_ < 2) return fail("the data ends early"), Status::Failed;
-    const unsigned cmf = in_[0], flg = in_[1];
+    if (bits_.end - bits_.in < 2) return fail("the data ends early"), Status::Failed;
+    const unsigned cmf = bits_.in[0], flg = bits_.in[1];
     if ((cmf & 15) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0 || (flg & 32))
       return fail("not a zlib stream of deflate data"), Status::Failed;
-    in_ += 2;
+    bits_.in += 2;
     header_ = true;
   }
   while (!done_ && out_ < target) {
@@ -342,19 +280,19 @@ Inflater::Status Inflater::run(size_t target) {
       inBlock_ = true;
     }
     if (type_ == 0) {
-      const size_t available = static_cast<size_t>(end_ - in_);
+      const size_t available = static_cast<size_t>(bits_.end - bits_.in);
       size_t count = storedLeft_ < target - out_ ? storedLeft_ : target - out_;
       if (count > available) return fail("the data ends early"), Status::Failed;
       if (count > capacity_ - out_) return fail("more data than the picture holds"), Status::Failed;
-      std::memcpy(out_base_ + out_, in_, count);
-      in_ += count;
+      std::memcpy(out_base_ + out_, bits_.in, count);
+      bits_.in += count;
       out_ += count;
       storedLeft_ -= count;
       if (storedLeft_ == 0) inBlock_ = false;
     } else if (!inflateCodes(target)) {
       return Status::Failed;
     }
-    if (padding_ * 8 > bitcount_) return fail("the data ends early"), Status::Failed;
+    if (bits_.padding * 8 > bits_.count) return fail("the data ends early"), Status::Failed;
     if (!inBlock_ && last_) done_ = true;
   }
   return done_ ? Status::Done : Status::More;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tesk {
 
@@ -30,22 +31,57 @@ class Inflater {
     unsigned subBits = 0;
   };
 
+  // The input read a bit at a time, lowest bit first, through a 64-bit
+  // buffer. Bytes past the end of the input read as zeros and are counted
+  // in `padding`; a stream that uses them is cut off.
+  struct BitReader {
+    uint64_t buf = 0;
+    unsigned count = 0;
+    const uint8_t* in;
+    const uint8_t* end;
+    size_t padding = 0;
+
+    // Tops the buffer up to at least 56 bits.
+    void refill() {
+      if (count >= 56) return;
+      if (end - in >= 8) {
+        uint64_t word;
+        std::memcpy(&word, in, 8);
+        buf |= word << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+        return;
+      }
+      while (count <= 56) {
+        if (in < end)
+          buf |= uint64_t{*in++} << count;
+        else
+          ++padding;
+        count += 8;
+      }
+    }
+    void drop(unsigned n) {
+      buf >>= n;
+      count -= n;
+    }
+    uint32_t take(unsigned n) {
+      if (count < n) refill();
+      const uint32_t v = static_cast<uint32_t>(buf & ((uint64_t{1} << n) - 1));
+      drop(n);
+      return v;
+    }
+  };
+
  private:
   bool fail(const char* why);
-  void refill();
-  uint32_t bits(unsigned n);
   bool readBlockHeader();
   bool readDynamicTables();
   bool inflateCodes(size_t target);
 
-  const uint8_t* in_;
-  const uint8_t* end_;
+  BitReader bits_;
   uint8_t* out_base_;
   size_t capacity_;
   size_t out_ = 0;
-  uint64_t bitbuf_ = 0;
-  unsigned bitcount_ = 0;
-  size_t padding_ = 0;  // zero bytes read past the end of the input
   bool header_ = false, inBlock_ = false, last_ = false, done_ = false;
   int type_ = 0;
   size_t storedLeft_ = 0;
