@@ -139,7 +139,6 @@ struct Endpoints {
   int e[2][3];
 };
 
-inline int expandChannel(int ch, int q) { return ch == 1 ? expand6(q) : expand5(q); }
 inline int channelMax(int ch) { return ch == 1 ? 63 : 31; }
 
 inline int quantise(const Tables& t, int ch, double v) {

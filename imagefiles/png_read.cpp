@@ -213,7 +213,7 @@ bool readPngDirect(const uint8_t* d, size_t n, RgbImage& image) {
           const bool ok = inflateRows(y1);
           {
             std::lock_guard<std::mutex> hold(lock);
-            ready = ok ? y1 : -1;
+            ready = ok ? static_cast<int64_t>(y1) : -1;
           }
           changed.notify_one();
           if (!ok) return;

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "imagefiles/png.h"
 #include "imagefiles/png_read.h"
+#include "imagefiles/scratch.h"
 #include "tests/support/test_support.h"
 
 #define STB_IMAGE_STATIC
@@ -262,6 +264,17 @@ TEST(PngRead, OtherFormsAndBrokenStreamsAreLeftToTheGeneralDecoder) {
   Bytes cut = good;
   cut.resize(cut.size() - 12);  // no IEND
   refused("no IEND", cut);
+  // A picture large enough to inflate on a second thread whose stream ends
+  // after its first block: the rows it lacks are not made up.
+  // (The block its rows inflate into is made all zeros first, so rows
+  // made up would unfilter without complaint.)
+  const Bytes large(size_t{700} * 600 * 3, 99);
+  Bytes early = filteredPng(700, 600, 2, 3, large, 65535);
+  early[8 + 25 + 8 + 2] = 1;  // the first stored block is marked the last
+  void* zeros = scratchAllocate(size_t{700 * 3 + 1} * 600);
+  std::memset(zeros, 0, size_t{700 * 3 + 1} * 600);
+  scratchRelease(zeros);
+  refused("a large picture whose stream ends early", early);
   Bytes keyed = good;
   Bytes trns;
   chunk(trns, "tRNS", {0, 1, 0, 2, 0, 3});
