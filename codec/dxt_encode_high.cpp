@@ -693,20 +693,39 @@ bool orderedFit(const Tables& t, const int px[16][3], const int key[16], const u
       for (int k = g; k < 3; ++k) ++natural[k];
     }
   }
-  // The least-squares fit of a split, as fitted / det (larger is better),
-  // or -1 when its ends coincide.
-  auto ratioOf = [&](int a, int b, int c) {
+  // The split a <= b <= c of the groups in axis order: groups from the low
+  // end take weight 0, 1, 2, 3 thirds of endpoint 0, so palette codes 1, 3,
+  // 2, 0. Its least-squares fit is fitted / det (0 when its ends coincide).
+  auto leastSquares = [&](int a, int b, int c, int64_t& fitted) {
     const int w1 = w[b] - w[a], w2 = w[c] - w[b], w3 = w[count] - w[c];
     const int aa = w1 + 4 * w2 + 9 * w3, ab = 2 * w1 + 2 * w2, bb = 9 * w[a] + 4 * w1 + w2;
     const int det = aa * bb - ab * ab;
-    if (det == 0) return -1.0;
-    int64_t fitted = 0;
+    fitted = 0;
+    if (det == 0) return 0;
     for (int ch = 0; ch < 3; ++ch) {
       const int s1 = x[b][ch] - x[a][ch], s2 = x[c][ch] - x[b][ch], s3 = x[count][ch] - x[c][ch];
       const int64_t ax = s1 + 2 * s2 + 3 * s3, bx = 3 * x[a][ch] + 2 * s1 + s2;
       fitted += bb * ax * ax - 2 * ab * ax * bx + aa * bx * bx;
     }
-    return static_cast<double>(fitted) / static_cast<double>(det);
+    return det;
+  };
+  // Its quantised ends, and their error less xx.
+  auto fitSplit = [&](int a, int b, int c, Endpoints& ends) {
+    const int n[4] = {w[count] - w[c], w[a], w[c] - w[b], w[b] - w[a]};
+    int sums[4][3];
+    for (int ch = 0; ch < 3; ++ch) {
+      sums[0][ch] = x[count][ch] - x[c][ch];
+      sums[1][ch] = x[a][ch];
+      sums[2][ch] = x[c][ch] - x[b][ch];
+      sums[3][ch] = x[b][ch] - x[a][ch];
+    }
+    return fitForSums(t, n, sums, false, ends);
+  };
+  // The fit as fitted / det (larger is better), or -1 when the ends coincide.
+  auto ratioOf = [&](int a, int b, int c) {
+    int64_t fitted = 0;
+    const int det = leastSquares(a, b, c, fitted);
+    return det == 0 ? -1.0 : static_cast<double>(fitted) / static_cast<double>(det);
   };
   if (!few) {
     // From the even split, single moves of one boundary while one helps.
@@ -739,46 +758,22 @@ bool orderedFit(const Tables& t, const int px[16][3], const int key[16], const u
       same = current[i] == (g < sa ? 1 : g < sb ? 3 : g < sc ? 2 : 0);
     }
     if (same) return false;
-    const int n[4] = {w[count] - w[sc], w[sa], w[sc] - w[sb], w[sb] - w[sa]};
-    int sums[4][3];
-    for (int ch = 0; ch < 3; ++ch) {
-      sums[0][ch] = x[count][ch] - x[sc][ch];
-      sums[1][ch] = x[sa][ch];
-      sums[2][ch] = x[sc][ch] - x[sb][ch];
-      sums[3][ch] = x[sb][ch] - x[sa][ch];
-    }
-    fitForSums(t, n, sums, false, out);
+    fitSplit(sa, sb, sc, out);
     return true;
   }
-  // Every split: groups from the low end take weight 0, 1, 2, 3 thirds of
-  // endpoint 0, so palette codes 1, 3, 2, 0.
+  // Every split.
   bool found = false;
   for (int a = 0; a <= count; ++a)
     for (int b = a; b <= count; ++b)
       for (int c = b; c <= count; ++c) {
-        const int w1 = w[b] - w[a], w2 = w[c] - w[b], w3 = w[count] - w[c];
-        const int aa = w1 + 4 * w2 + 9 * w3, ab = 2 * w1 + 2 * w2, bb = 9 * w[a] + 4 * w1 + w2;
-        const int det = aa * bb - ab * ab;
-        if (det == 0) continue;
         int64_t fitted = 0;
-        for (int ch = 0; ch < 3; ++ch) {
-          const int s1 = x[b][ch] - x[a][ch], s2 = x[c][ch] - x[b][ch], s3 = x[count][ch] - x[c][ch];
-          const int64_t ax = s1 + 2 * s2 + 3 * s3, bx = 3 * x[a][ch] + 2 * s1 + s2;
-          fitted += bb * ax * ax - 2 * ab * ax * bx + aa * bx * bx;
-        }
+        const int det = leastSquares(a, b, c, fitted);
+        if (det == 0) continue;
         // The least-squares error, xx - fitted / det, bounds the quantised
         // one from below.
         if (int64_t{xx} * det - fitted >= int64_t{ceiling} * det) continue;
-        const int n[4] = {w3, w[a], w2, w1};
-        int sums[4][3];
-        for (int ch = 0; ch < 3; ++ch) {
-          sums[0][ch] = x[count][ch] - x[c][ch];
-          sums[1][ch] = x[a][ch];
-          sums[2][ch] = x[c][ch] - x[b][ch];
-          sums[3][ch] = x[b][ch] - x[a][ch];
-        }
         Endpoints trial;
-        const int e = xx + fitForSums(t, n, sums, false, trial);
+        const int e = xx + fitSplit(a, b, c, trial);
         if (e < ceiling) {
           ceiling = e;
           out = trial;
