@@ -9,6 +9,7 @@
 #include "codec/resample.h"
 #include "codec/vtf_file.h"
 #include "codec/vtf_format.h"
+#include "imagefiles/png_read.h"
 #include "imagefiles/read_image.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
@@ -152,33 +153,28 @@ std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> al
 
 std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> alpha, int32_t width,
                                int32_t height, bool normal, const ConvertOptions& options) {
-  const TextureFormat format = chosenFormat(options, !alpha.empty(), normal);
+  return encodeVTFAsRowsArrive(std::move(rgb), std::move(alpha), width, height, normal, options, nullptr);
+}
+
+std::vector<uint8_t> encodeVTFAsRowsArrive(std::vector<uint8_t> rgb, std::vector<uint8_t> alpha, int32_t width,
+                                           int32_t height, bool normal, const ConvertOptions& options,
+                                           const std::function<bool(int32_t)>& rowsReady) {
+  const bool imageAlpha = !alpha.empty();
+  const TextureFormat format = chosenFormat(options, imageAlpha, normal);
+  const bool compressed = format == TextureFormat::DXT1 || format == TextureFormat::DXT5;
+  const bool dxt5 = format == TextureFormat::DXT5;
+  const bool high = options.quality == EncoderQuality::High;
+  const MipTable mips = buildMipTable(width, height);
+  // Only the exact encoder's level 0 goes along with arriving rows, and only
+  // where the planes stay as they are; everything else waits for them all.
+  const bool streamed = rowsReady && compressed && !high && formatHasAlpha(format) == imageAlpha &&
+                        !(normal && options.normalSource == NormalSource::Normal);
+  if (rowsReady && !streamed && !rowsReady(height)) return {};
   // The image's alpha goes along only where the format holds it; a DXT5
   // normal map without one gets an opaque spare channel.
   if (!formatHasAlpha(format)) alpha.clear();
   const bool hasAlpha = !alpha.empty();
   if (format == TextureFormat::DXT5 && !hasAlpha) alpha.assign(static_cast<size_t>(width) * height, 255);
-  const bool compressed = format == TextureFormat::DXT1 || format == TextureFormat::DXT5;
-  const bool dxt5 = format == TextureFormat::DXT5;
-  const bool high = options.quality == EncoderQuality::High;
-  const MipTable mips = buildMipTable(width, height);
-
-  // Channel sums, a row at a time in 32 bits (a row of 2048 pixels sums to
-  // well below 2^32) and the rows in 64.
-  uint64_t sums[3] = {0, 0, 0};
-  const size_t pixels = static_cast<size_t>(width) * height;
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* p = rgb.data() + static_cast<size_t>(y) * width * 3;
-    uint32_t red = 0, green = 0, blue = 0;
-    for (int32_t x = 0; x < width; ++x, p += 3) {
-      red += p[0];
-      green += p[1];
-      blue += p[2];
-    }
-    sums[0] += red;
-    sums[1] += green;
-    sums[2] += blue;
-  }
 
   VtfHeader header;
   header.signature = {'V', 'T', 'F', 0};
@@ -189,8 +185,6 @@ std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> al
   header.height = static_cast<uint16_t>(height);
   header.flags = (hasAlpha ? kVtfFlagEightBitAlpha : 0) | (normal ? kVtfFlagNormal : 0);
   header.frames = 1;
-  for (int c = 0; c < 3; ++c)
-    header.reflectivity[c] = static_cast<float>(static_cast<double>(sums[c]) / static_cast<double>(pixels) / 255.0);
   header.bumpScale = 1.0f;
   header.imageFormat = storedFormat(format);
   header.mipCount = static_cast<uint8_t>(mips.count);
@@ -207,10 +201,33 @@ std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> al
   for (int k = 0; k < mips.count; ++k) {
     if (k > 0 && unitVectors) renormalise(rgb);
     const uint8_t* a = dxt5 ? alpha.data() : nullptr;
-    if (compressed)
+    if (compressed && k == 0 && streamed)
+      levels[k] = compressDXTAsRowsArrive(rgb.data(), a, w, h, rowsReady);
+    else if (compressed)
       levels[k] = high ? compressDXTHigh(rgb.data(), a, w, h) : compressDXT(rgb.data(), a, w, h, options.threads);
     else
       levels[k] = packLevel(format, rgb, alpha, w, h);
+    if (k == 0 && streamed && levels[0].empty()) return {};
+    if (k == 0) {
+      // Channel sums, a row at a time in 32 bits (a row of 2048 pixels sums
+      // to well below 2^32) and the rows in 64.
+      uint64_t sums[3] = {0, 0, 0};
+      for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* p = rgb.data() + static_cast<size_t>(y) * width * 3;
+        uint32_t red = 0, green = 0, blue = 0;
+        for (int32_t x = 0; x < width; ++x, p += 3) {
+          red += p[0];
+          green += p[1];
+          blue += p[2];
+        }
+        sums[0] += red;
+        sums[1] += green;
+        sums[2] += blue;
+      }
+      const double pixels = static_cast<double>(static_cast<size_t>(width) * height);
+      for (int c = 0; c < 3; ++c)
+        header.reflectivity[c] = static_cast<float>(static_cast<double>(sums[c]) / pixels / 255.0);
+    }
     if (k == low && !compressed)
       lowBlocks = high ? compressDXTHigh(rgb.data(), nullptr, w, h) : compressDXT(rgb.data(), nullptr, w, h);
     if (k + 1 == mips.count) break;
@@ -250,16 +267,23 @@ int convertBmp(const std::string& imagePath, const std::string& outputDir, int32
   return convertBmp(imagePath, outputDir, width, height, allowScale, normalMap, ConvertOptions{}, why);
 }
 
-int convertBmp(const std::string& imagePath, const std::string& outputDir, int32_t& width, int32_t& height,
-               int allowScale, int normalMap, const ConvertOptions& options, std::string* why) {
-  RgbImage image;
-  if (!readImage(imagePath, image, why)) return kConvertUnreadable;
+namespace {
+
+// The outcome of converting one read image; FeedBroken: the rows being read
+// turned out broken, and the file must be read again the usual way.
+constexpr int kConvertFeedBroken = -100;
+
+int convertRead(RgbImage& image, RowFeed* feed, const std::string& imagePath, const std::string& outputDir,
+                int32_t& width, int32_t& height, int allowScale, int normalMap, const ConvertOptions& options,
+                std::string* why) {
   const bool accepted = isAcceptedTextureSide(image.width) && isAcceptedTextureSide(image.height);
   if (!accepted && (!allowScale || !isAcceptedTextureSide(width) || !isAcceptedTextureSide(height))) {
     width = image.width;
     height = image.height;
     return kConvertSizeRefused;
   }
+  // Work on the whole picture waits for all of it.
+  if (feed && (normalMap || !accepted) && !feed->waitFor(image.height)) return kConvertFeedBroken;
   if (normalMap) {
     if (options.normalSource == NormalSource::Height) makeNormalMap(image.rgb.data(), image.width, image.height);
     if (options.flipGreen)
@@ -271,8 +295,13 @@ int convertBmp(const std::string& imagePath, const std::string& outputDir, int32
     image.width = width;
     image.height = height;
   }
+  const bool arriving = feed && !normalMap && accepted;
   const std::vector<uint8_t> file =
-      encodeVTF(std::move(image.rgb), std::move(image.alpha), image.width, image.height, normalMap != 0, options);
+      arriving ? encodeVTFAsRowsArrive(std::move(image.rgb), std::move(image.alpha), image.width, image.height, false,
+                                       options, [feed](int32_t rows) { return feed->waitFor(rows); })
+               : encodeVTF(std::move(image.rgb), std::move(image.alpha), image.width, image.height, normalMap != 0,
+                           options);
+  if (arriving && file.empty()) return kConvertFeedBroken;
   // An empty folder means the current one.
   const std::string name = textureNameForImage(imagePath);
   const std::string path = outputDir.empty() ? name : joinPath(outputDir, name);
@@ -282,6 +311,25 @@ int convertBmp(const std::string& imagePath, const std::string& outputDir, int32
     return kConvertWriteFailed;
   }
   return kConvertWritten;
+}
+
+}  // namespace
+
+int convertBmp(const std::string& imagePath, const std::string& outputDir, int32_t& width, int32_t& height,
+               int allowScale, int normalMap, const ConvertOptions& options, std::string* why) {
+  // A large PNG is read on a second thread while the encoder takes its rows
+  // as they come. The feed is let go (its thread joined) before the image.
+  {
+    RgbImage image;
+    std::unique_ptr<RowFeed> feed;
+    if (!readImageAhead(imagePath, image, feed, why)) return kConvertUnreadable;
+    const int result =
+        convertRead(image, feed.get(), imagePath, outputDir, width, height, allowScale, normalMap, options, why);
+    if (result != kConvertFeedBroken) return result;
+  }
+  RgbImage image;
+  if (!readImage(imagePath, image, why)) return kConvertUnreadable;
+  return convertRead(image, nullptr, imagePath, outputDir, width, height, allowScale, normalMap, options, why);
 }
 
 std::optional<std::vector<uint8_t>> addAlphaVTFMemory(const uint8_t* old, size_t size, int32_t width,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,15 @@ TextureFormat chosenFormat(const ConvertOptions& options, bool hasAlpha, bool no
 // image without, store 255 and leave the alpha flag clear.
 std::vector<uint8_t> encodeVTF(std::vector<uint8_t> rgb, std::vector<uint8_t> alpha, int32_t width,
                                int32_t height, bool normal, const ConvertOptions& options);
+
+// encodeVTF over planes whose rows are still arriving (a picture read on
+// another thread): `rowsReady(n)` waits until the first n rows are there and
+// says false when they never will be, which gives an empty result. The
+// exact encoder starts on the top rows as soon as they are there; every
+// other choice waits for the whole picture first. The bytes are encodeVTF's.
+std::vector<uint8_t> encodeVTFAsRowsArrive(std::vector<uint8_t> rgb, std::vector<uint8_t> alpha, int32_t width,
+                                           int32_t height, bool normal, const ConvertOptions& options,
+                                           const std::function<bool(int32_t)>& rowsReady);
 
 // Rewrites the texture at vtfPath as DXT5 with the given alpha plane (width
 // x height bytes, top row first) as its alpha channel; the colour blocks are

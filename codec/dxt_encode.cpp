@@ -249,6 +249,25 @@ std::vector<uint8_t> compressDXT(const uint8_t* rgb, const uint8_t* alpha, int32
   return compressBlocks<dxt::kHaveSimd>(rgb, alpha, w, h, threads);
 }
 
+std::vector<uint8_t> compressDXTAsRowsArrive(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h,
+                                             const std::function<bool(int32_t)>& rowsReady) {
+  if (!acceptedSide(w) || !acceptedSide(h)) return {};
+  const int32_t pw = w < 4 ? 4 : w, ph = h < 4 ? 4 : h;
+  const size_t blockBytes = alpha ? 16 : 8;
+  const int64_t blocksPerRow = pw / 4;
+  std::vector<uint8_t> out(static_cast<size_t>(blocksPerRow * (ph / 4)) * blockBytes, 0);
+  // Bands of 16 block rows, each encoded on its own from its first block,
+  // give the bytes of one pass.
+  constexpr int32_t kBandRows = 64;
+  for (int32_t top = 0; top < ph; top += kBandRows) {
+    const int32_t bottom = ph - top < kBandRows ? ph : top + kBandRows;
+    if (!rowsReady(bottom < h ? bottom : h)) return {};
+    compressBand<dxt::kHaveSimd>(rgb, alpha, w, h, top, bottom,
+                                 out.data() + static_cast<size_t>(top / 4 * blocksPerRow) * blockBytes);
+  }
+  return out;
+}
+
 std::vector<uint8_t> dxt::compressDXTScalar(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h) {
   return compressBlocks<false>(rgb, alpha, w, h, 1);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tesk {
@@ -17,6 +18,13 @@ namespace tesk {
 // 1, large planes are split into bands of block rows encoded at once; the
 // bytes are the same.
 std::vector<uint8_t> compressDXT(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h, int threads = 1);
+
+// compressDXT over a plane whose rows are still arriving: before each band
+// of block rows, `rowsReady(bottom)` waits until the rows above `bottom`
+// are there. Its false stops the encoding (an empty result). The bytes are
+// those of compressDXT.
+std::vector<uint8_t> compressDXTAsRowsArrive(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h,
+                                             const std::function<bool(int32_t)>& rowsReady);
 
 // Compresses a one-byte plane into 8-byte DXT5 alpha blocks, in the same
 // block order and with the same padding.

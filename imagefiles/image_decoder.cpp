@@ -394,4 +394,14 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
   return DecodeResult::Decoded;
 }
 
+std::unique_ptr<RowFeed> startDecodeAhead(const uint8_t* data, size_t size, RgbImage& image) {
+  int64_t width = 0, height = 0;
+  if (size < 8 || std::memcmp(data, "\x89PNG", 4) != 0 || !declaredSize(data, size, width, height) ||
+      width <= 0 || height <= 0 || tooLarge(width, height) ||
+      size < fewestBytes(data, size, static_cast<uint64_t>(width) * static_cast<uint64_t>(height)) ||
+      !pngChunksFit(data, size))
+    return nullptr;
+  return startPngDirect(data, size, image);
+}
+
 }  // namespace tesk

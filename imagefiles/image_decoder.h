@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "imagefiles/rgb_image.h"
@@ -44,5 +45,13 @@ enum class DecodeResult {
 // header's size lies past what the decoder itself handles).
 DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int64_t& width, int64_t& height,
                          std::string* detail = nullptr);
+
+class RowFeed;
+
+// decodeImage for a PNG of the forms tesk reads itself, started rather than
+// finished (png_read.h): the same limits are checked first. Null, with
+// `image` untouched, for any other file or one the limits refuse: decode
+// that with decodeImage, which says why.
+std::unique_ptr<RowFeed> startDecodeAhead(const uint8_t* data, size_t size, RgbImage& image);
 
 }  // namespace tesk

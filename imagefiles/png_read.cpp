@@ -1,9 +1,10 @@
 #include "imagefiles/png_read.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -117,33 +118,56 @@ bool unfilterRow(int filter, const uint8_t* src, uint8_t* cur, const uint8_t* pr
   }
 }
 
-}  // namespace
+// The reading of one file: `prepare` checks the file and makes the planes,
+// `decodeRows` fills them a band of rows at a time and tells `rowsDone` of
+// each band; it returns false when the file turns out broken.
+class PngDirect {
+ public:
+  bool prepare(const uint8_t* d, size_t n, RgbImage& out);
+  bool decodeRows(uint8_t* rgbPlane, uint8_t* alphaPlane, bool inflateAhead,
+                  const std::function<void(int32_t)>& rowsDone);
+  uint64_t inflatedSize() const { return rawSize_; }
 
-bool readPngDirect(const uint8_t* d, size_t n, RgbImage& image) {
+ private:
+  struct Release {
+    void operator()(uint8_t* block) const { scratchRelease(block); }
+  };
+  uint32_t width_ = 0, height_ = 0;
+  uint8_t colour_ = 0;
+  unsigned bpp_ = 0;
+  uint64_t rowBytes_ = 0, rawSize_ = 0;
+  size_t compressedSize_ = 0;
+  std::unique_ptr<uint8_t, Release> compressed_, raw_;
+  std::vector<uint8_t> rows_;
+  std::unique_ptr<Inflater> inflater_;
+};
+
+bool PngDirect::prepare(const uint8_t* d, size_t n, RgbImage& out) {
   if (n < 33 || std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) != 0 || be32(d + 8) != 13 || std::memcmp(d + 12, "IHDR", 4) != 0)
     return false;
-  const uint32_t width = be32(d + 16), height = be32(d + 20);
-  const uint8_t depth = d[24], colour = d[25];
-  if (width == 0 || height == 0 || depth != 8 || d[26] != 0 || d[27] != 0 || d[28] != 0) return false;
-  unsigned bpp = 0;
-  switch (colour) {
-    case 0: bpp = 1; break;
-    case 2: bpp = 3; break;
-    case 4: bpp = 2; break;
-    case 6: bpp = 4; break;
+  width_ = be32(d + 16);
+  height_ = be32(d + 20);
+  const uint8_t depth = d[24];
+  colour_ = d[25];
+  if (width_ == 0 || height_ == 0 || depth != 8 || d[26] != 0 || d[27] != 0 || d[28] != 0) return false;
+  switch (colour_) {
+    case 0: bpp_ = 1; break;
+    case 2: bpp_ = 3; break;
+    case 4: bpp_ = 2; break;
+    case 6: bpp_ = 4; break;
     default: return false;
   }
   // The chunks up to IEND: the image data gathered, and nothing the general
   // decoder would treat otherwise (transparency, an unknown critical chunk,
   // the variant some phones write).
-  size_t at = 8 + 25, compressedSize = 0;
+  size_t at = 8 + 25;
   bool ended = false;
   while (n - at >= 12) {
     const size_t length = be32(d + at);
     if (length > n - at - 12) return false;
     const uint8_t* type = d + at + 4;
     if (std::memcmp(type, "IDAT", 4) == 0) {
-      compressedSize += length;
+      compressedSize_ += length;
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       ended = true;
       break;
@@ -154,58 +178,61 @@ bool readPngDirect(const uint8_t* d, size_t n, RgbImage& image) {
     }
     at += length + 12;
   }
-  if (!ended || compressedSize == 0) return false;
+  if (!ended || compressedSize_ == 0) return false;
 
-  const uint64_t rowBytes = uint64_t{width} * bpp;
-  const uint64_t rawSize = (rowBytes + 1) * height;
-  const uint64_t pixels = uint64_t{width} * height;
+  rowBytes_ = uint64_t{width_} * bpp_;
+  rawSize_ = (rowBytes_ + 1) * height_;
+  const uint64_t pixels = uint64_t{width_} * height_;
   // The image data gathered from its chunks, and the inflated rows (not
   // zeroed first: every byte unfiltered has been inflated), in scratch
   // blocks kept for the next picture. Four-byte loads of three-byte pixels
   // read a byte past a row in the two rows of scratch.
-  struct Release {
-    void operator()(uint8_t* block) const { scratchRelease(block); }
-  };
-  std::unique_ptr<uint8_t, Release> compressed(static_cast<uint8_t*>(scratchAllocate(compressedSize)));
-  std::unique_ptr<uint8_t, Release> raw(static_cast<uint8_t*>(scratchAllocate(static_cast<size_t>(rawSize))));
-  if (!compressed || !raw) return false;
+  compressed_.reset(static_cast<uint8_t*>(scratchAllocate(compressedSize_)));
+  raw_.reset(static_cast<uint8_t*>(scratchAllocate(static_cast<size_t>(rawSize_))));
+  if (!compressed_ || !raw_) return false;
   size_t gathered = 0;
-  for (size_t chunk = 8 + 25; gathered < compressedSize;) {
+  for (size_t chunk = 8 + 25; gathered < compressedSize_;) {
     const size_t length = be32(d + chunk);
     if (std::memcmp(d + chunk + 4, "IDAT", 4) == 0) {
-      std::memcpy(compressed.get() + gathered, d + chunk + 8, length);
+      std::memcpy(compressed_.get() + gathered, d + chunk + 8, length);
       gathered += length;
     }
     chunk += length + 12;
   }
-  std::vector<uint8_t> rows;
-  RgbImage out;
-  std::unique_ptr<Inflater> inflater;
+  RgbImage planes;
   try {
-    rows.assign(static_cast<size_t>(rowBytes) * 2 + 4, 0);
-    out.rgb.resize(static_cast<size_t>(pixels * 3));
-    if (colour == 4 || colour == 6) out.alpha.resize(static_cast<size_t>(pixels));
-    inflater = std::make_unique<Inflater>(compressed.get(), compressedSize, raw.get(), static_cast<size_t>(rawSize));
+    rows_.assign(static_cast<size_t>(rowBytes_) * 2 + 4, 0);
+    planes.rgb.resize(static_cast<size_t>(pixels * 3));
+    if (colour_ == 4 || colour_ == 6) planes.alpha.resize(static_cast<size_t>(pixels));
+    inflater_ =
+        std::make_unique<Inflater>(compressed_.get(), compressedSize_, raw_.get(), static_cast<size_t>(rawSize_));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  out.width = static_cast<int32_t>(width);
-  out.height = static_cast<int32_t>(height);
+  planes.width = static_cast<int32_t>(width_);
+  planes.height = static_cast<int32_t>(height_);
+  out = std::move(planes);
+  return true;
+}
 
+bool PngDirect::decodeRows(uint8_t* rgbPlane, uint8_t* alphaPlane, bool inflateAhead,
+                           const std::function<void(int32_t)>& rowsDone) {
   // Rows are unfiltered into the planes a band at a time, as soon as they
-  // are inflated. A large picture inflates on a second thread, a band or
-  // more ahead; `ready` counts the rows it has finished, -1 once it failed.
+  // are inflated. With `inflateAhead` they inflate on a second thread, a
+  // band or more ahead; `ready` counts the rows it has finished, -1 once it
+  // failed.
+  const uint32_t width = width_, height = height_;
+  const uint64_t rowBytes = rowBytes_;
   const uint32_t band = static_cast<uint32_t>(rowBytes >= 65536 ? 1 : 65536 / rowBytes);
   std::mutex lock;
   std::condition_variable changed;
   int64_t ready = 0;
   auto inflateRows = [&](uint32_t y1) {
-    const Inflater::Status status = inflater->run(static_cast<size_t>((rowBytes + 1) * y1));
-    return status != Inflater::Status::Failed && inflater->produced() >= (rowBytes + 1) * y1;
+    const Inflater::Status status = inflater_->run(static_cast<size_t>((rowBytes + 1) * y1));
+    return status != Inflater::Status::Failed && inflater_->produced() >= (rowBytes + 1) * y1;
   };
   std::thread worker;
-  const bool ahead = rawSize >= (uint64_t{1} << 20);
-  if (ahead) {
+  if (inflateAhead) {
     try {
       worker = std::thread([&] {
         for (uint32_t y1 = 0; y1 < height;) {
@@ -226,7 +253,7 @@ bool readPngDirect(const uint8_t* d, size_t n, RgbImage& image) {
   bool whole = true;
   for (uint32_t y0 = 0; y0 < height && whole; y0 += band) {
     const uint32_t y1 = height - y0 < band ? height : y0 + band;
-    if (ahead) {
+    if (inflateAhead) {
       std::unique_lock<std::mutex> hold(lock);
       changed.wait(hold, [&] { return ready < 0 || ready >= y1; });
       whole = ready >= 0;
@@ -234,19 +261,20 @@ bool readPngDirect(const uint8_t* d, size_t n, RgbImage& image) {
       whole = inflateRows(y1);
     }
     for (uint32_t y = y0; y < y1 && whole; ++y) {
-      const uint8_t* row = raw.get() + (rowBytes + 1) * y;
-      uint8_t* rgb = out.rgb.data() + uint64_t{width} * 3 * y;
-      uint8_t* alpha = out.alpha.empty() ? nullptr : out.alpha.data() + uint64_t{width} * y;
+      const uint8_t* row = raw_.get() + (rowBytes + 1) * y;
+      uint8_t* rgb = rgbPlane + uint64_t{width} * 3 * y;
+      uint8_t* alpha = alphaPlane ? alphaPlane + uint64_t{width} * y : nullptr;
       // RGB rows unfilter straight into the colour plane; the other forms
       // through two rows of scratch (this one and the one above).
-      uint8_t* cur = colour == 2 ? rgb : rows.data() + (y & 1) * rowBytes;
-      const uint8_t* prior = colour == 2 ? (y ? rgb - rowBytes : rows.data()) : rows.data() + ((y + 1) & 1) * rowBytes;
-      if (!unfilterRow(row[0], row + 1, cur, prior, static_cast<size_t>(rowBytes), bpp)) {
+      uint8_t* cur = colour_ == 2 ? rgb : rows_.data() + (y & 1) * rowBytes;
+      const uint8_t* prior =
+          colour_ == 2 ? (y ? rgb - rowBytes : rows_.data()) : rows_.data() + ((y + 1) & 1) * rowBytes;
+      if (!unfilterRow(row[0], row + 1, cur, prior, static_cast<size_t>(rowBytes), bpp_)) {
         whole = false;
         break;
       }
       const uint8_t* p = cur;
-      switch (colour) {
+      switch (colour_) {
         case 0:
           for (uint32_t x = 0; x < width; ++x, rgb += 3) rgb[0] = rgb[1] = rgb[2] = p[x];
           break;
@@ -268,12 +296,65 @@ bool readPngDirect(const uint8_t* d, size_t n, RgbImage& image) {
           break;
       }
     }
+    if (whole && rowsDone) rowsDone(static_cast<int32_t>(y1));
   }
   // A row found broken stops the unfiltering; the inflater runs to its end.
   if (worker.joinable()) worker.join();
-  if (!whole) return false;
+  return whole;
+}
+
+}  // namespace
+
+bool readPngDirect(const uint8_t* d, size_t n, RgbImage& image) {
+  PngDirect reader;
+  RgbImage out;
+  if (!reader.prepare(d, n, out)) return false;
+  // A large picture inflates ahead on a second thread.
+  if (!reader.decodeRows(out.rgb.data(), out.alpha.empty() ? nullptr : out.alpha.data(),
+                         reader.inflatedSize() >= (uint64_t{1} << 20), nullptr))
+    return false;
   image = std::move(out);
   return true;
+}
+
+RowFeed::~RowFeed() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool RowFeed::waitFor(int32_t rows) {
+  std::unique_lock<std::mutex> hold(lock_);
+  changed_.wait(hold, [&] { return ready_ < 0 || ready_ >= rows; });
+  return ready_ >= 0;
+}
+
+void RowFeed::publish(int32_t rows) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    ready_ = rows;
+  }
+  changed_.notify_all();
+}
+
+std::unique_ptr<RowFeed> startPngDirect(const uint8_t* data, size_t size, RgbImage& image) {
+  auto reader = std::make_unique<PngDirect>();
+  RgbImage out;
+  if (!reader->prepare(data, size, out)) return nullptr;
+  std::unique_ptr<RowFeed> feed(new RowFeed);
+  // The planes' places are taken here: the caller may move the vectors
+  // that hold them while the rows come in.
+  uint8_t* const rgb = out.rgb.data();
+  uint8_t* const alpha = out.alpha.empty() ? nullptr : out.alpha.data();
+  RowFeed* raw = feed.get();
+  try {
+    feed->thread_ = std::thread([raw, rgb, alpha, reader = std::move(reader)]() mutable {
+      const bool whole = reader->decodeRows(rgb, alpha, false, [raw](int32_t rows) { raw->publish(rows); });
+      if (!whole) raw->publish(-1);
+    });
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread: the caller reads the file the usual way
+  }
+  image = std::move(out);
+  return feed;
 }
 
 }  // namespace tesk

@@ -11,6 +11,7 @@
 #include "imagefiles/bmp.h"
 #include "imagefiles/bmp_rle.h"
 #include "imagefiles/image_decoder.h"
+#include "imagefiles/png_read.h"
 #include "imagefiles/psd.h"
 #include "imagefiles/read_reasons.h"
 #include "imagefiles/tga.h"
@@ -203,6 +204,23 @@ int readImage(const std::string& path, RgbImage& image, std::string* why) {
   if (!bytes) {
     setReason(why, describeFileError(error));
     return 0;
+  }
+  return readImageBytes(std::move(*bytes), path, image, why);
+}
+
+int readImageAhead(const std::string& path, RgbImage& image, std::unique_ptr<RowFeed>& feed, std::string* why) {
+  feed.reset();
+  FileError error;
+  std::optional<std::vector<uint8_t>> bytes = readWholeFile(path, std::max(kBmpMaxFileSize, kTgaMaxFileSize), &error);
+  if (!bytes) {
+    setReason(why, describeFileError(error));
+    return 0;
+  }
+  // Small pictures are read at once: a thread is not worth it.
+  constexpr size_t kAheadSmallest = size_t{64} << 10;
+  if (bytes->size() >= kAheadSmallest) {
+    feed = startDecodeAhead(bytes->data(), bytes->size(), image);
+    if (feed) return 1;
   }
   return readImageBytes(std::move(*bytes), path, image, why);
 }

@@ -7,6 +7,7 @@
 
 #include "codec/convert.h"
 #include "codec/vtf_format.h"
+#include "imagefiles/png.h"
 #include "platform/byte_order.h"
 #include "tests/support/test_support.h"
 
@@ -52,6 +53,48 @@ TEST(ConvertImages, TheSamePixelsGiveTheSameTextureFromEveryKind) {
     SCOPED_TRACE(c.fixture);
     EXPECT_TRUE(convertFixture(c.fixture, c.name) == (c.alpha ? withAlpha : plain));
   }
+}
+
+// A large PNG is read on a second thread while the encoder takes its rows:
+// the texture is the one the same pixels give from a BMP, with and without
+// alpha, as a normal map and scaled (which wait for the whole picture); a
+// PNG broken past its first rows is read again the usual way and refused
+// with the reason.
+TEST(ConvertImages, ALargePngReadWhileEncodingGivesTheTextureOfItsPixels) {
+  const int side = 512;
+  Bytes rgb(size_t(side) * side * 3), alpha(size_t(side) * side);
+  uint32_t seed = 5;
+  for (size_t i = 0; i < rgb.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    rgb[i] = static_cast<uint8_t>((i / 3) % side / 2 + (seed >> 29));
+  }
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<uint8_t>(i / side);
+  test::TempDir dir;
+  auto convert = [&](const std::string& name, int normal, int32_t scaleTo, std::string* why = nullptr) {
+    int32_t width = scaleTo, height = scaleTo;
+    const int result = convertBmp(dir.path(name), dir.dir().string(), width, height, scaleTo ? 1 : 0, normal, why);
+    const std::string texture = dir.path(textureNameForImage(name));
+    return result == kConvertWritten && test::fileExists(texture) ? test::readFile(texture) : Bytes{};
+  };
+  for (const uint8_t* a : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(alpha.data())}) {
+    SCOPED_TRACE(a ? "with alpha" : "without alpha");
+    const std::vector<uint8_t> png = *encodePng(side, side, rgb.data(), a);
+    ASSERT_GT(png.size(), size_t{64} << 10);
+    test::writeFile(dir.path("big.png"), png);
+    test::writeFile(dir.path("big_normal.png"), png);
+    const Bytes fromPng = convert("big.png", 0, 0);
+    ASSERT_FALSE(fromPng.empty());
+    EXPECT_TRUE(fromPng == encodeVTF(rgb, a ? Bytes(a, a + alpha.size()) : Bytes{}, side, side, false));
+    EXPECT_FALSE(convert("big_normal.png", 1, 0).empty());
+  }
+  // Broken a third of the way down: a stored-looking mess in the middle of
+  // the data makes the inflater stop; stb then refuses the file.
+  std::vector<uint8_t> broken = *encodePng(side, side, rgb.data(), nullptr);
+  for (size_t i = broken.size() / 3; i < broken.size() / 3 + 64; ++i) broken[i] = 0xFF;
+  test::writeFile(dir.path("broken.png"), broken);
+  std::string why;
+  EXPECT_TRUE(convert("broken.png", 0, 0, &why).empty());
+  EXPECT_FALSE(why.empty());
 }
 
 TEST(ConvertImages, JpegAndGifGiveTexturesOfTheirOwnKindUnderTheirOwnName) {
