@@ -4,15 +4,18 @@
 // and TGA readers and the decoder of every other kind (PNG, JPEG, GIF, PSD,
 // and the BMP and TGA forms the own readers refuse). An image of a size a
 // texture may have then goes through the whole conversion, whose texture
-// the VTF reader must take back.
+// the VTF reader must take back. A PNG is also read ahead on a thread.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "codec/convert.h"
 #include "codec/vtf_read.h"
+#include "imagefiles/image_decoder.h"
+#include "imagefiles/png_read.h"
 #include "imagefiles/read_image.h"
 
 namespace {
@@ -41,10 +44,25 @@ void check(const uint8_t* data, size_t size, const char* name) {
   if (tesk::loadVTFMemory(vtf.data(), vtf.size(), atlas) != 0 || atlas.alpha != (alpha ? 1 : 0)) std::abort();
 }
 
+// A PNG the own reader takes is also read ahead on a thread, as a large one
+// is for a conversion: the rows it gives (or its failure) must match the
+// reading done at once, which then falls back to the decoder.
+void checkAhead(const uint8_t* data, size_t size) {
+  tesk::RgbImage ahead;
+  std::unique_ptr<tesk::RowFeed> feed = tesk::startDecodeAhead(data, size, ahead);
+  if (!feed) return;
+  const bool whole = feed->waitFor(ahead.height);
+  feed.reset();
+  tesk::RgbImage direct;
+  const bool read = tesk::readPngDirect(data, size, direct);
+  if (whole != read || (read && (direct.rgb != ahead.rgb || direct.alpha != ahead.alpha))) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(data, size, "fuzz.bmp");
   check(data, size, "fuzz.tga");
+  checkAhead(data, size);
   return 0;
 }
