@@ -345,9 +345,12 @@ std::unique_ptr<RowFeed> startPngDirect(const uint8_t* data, size_t size, RgbIma
   uint8_t* const rgb = out.rgb.data();
   uint8_t* const alpha = out.alpha.empty() ? nullptr : out.alpha.data();
   RowFeed* raw = feed.get();
+  // The rows inflate a band ahead of their unfiltering on a thread of
+  // their own too.
+  const bool ahead = reader->inflatedSize() >= (uint64_t{1} << 20);
   try {
-    feed->thread_ = std::thread([raw, rgb, alpha, reader = std::move(reader)]() mutable {
-      const bool whole = reader->decodeRows(rgb, alpha, false, [raw](int32_t rows) { raw->publish(rows); });
+    feed->thread_ = std::thread([raw, rgb, alpha, ahead, reader = std::move(reader)]() mutable {
+      const bool whole = reader->decodeRows(rgb, alpha, ahead, [raw](int32_t rows) { raw->publish(rows); });
       if (!whole) raw->publish(-1);
     });
   } catch (const std::system_error&) {
