@@ -9,7 +9,7 @@
 #include "codec/resample.h"
 #include "codec/vtf_file.h"
 #include "codec/vtf_format.h"
-#include "imagefiles/png_read.h"
+#include "imagefiles/row_feed.h"
 #include "imagefiles/read_image.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"

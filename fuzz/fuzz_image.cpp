@@ -4,7 +4,8 @@
 // and TGA readers and the decoder of every other kind (PNG, JPEG, GIF, PSD,
 // and the BMP and TGA forms the own readers refuse). An image of a size a
 // texture may have then goes through the whole conversion, whose texture
-// the VTF reader must take back. A PNG is also read ahead on a thread.
+// the VTF reader must take back. PNG and JPEG files are also read ahead
+// on a thread.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,9 +45,10 @@ void check(const uint8_t* data, size_t size, const char* name) {
   if (tesk::loadVTFMemory(vtf.data(), vtf.size(), atlas) != 0 || atlas.alpha != (alpha ? 1 : 0)) std::abort();
 }
 
-// A PNG the own reader takes is also read ahead on a thread, as a large one
-// is for a conversion: the rows it gives (or its failure) must match the
-// reading done at once, which then falls back to the decoder.
+// A PNG the own reader takes and a baseline JPEG are also read ahead on a
+// thread, as a large one is for a conversion. A PNG's rows (or its failure)
+// must match the own reader's at once; a JPEG read whole ahead must give
+// the decoder's pixels (one it finds broken is read again the usual way).
 void checkAhead(const uint8_t* data, size_t size) {
   tesk::RgbImage ahead;
   std::unique_ptr<tesk::RowFeed> feed = tesk::startDecodeAhead(data, size, ahead);
@@ -54,6 +56,13 @@ void checkAhead(const uint8_t* data, size_t size) {
   const bool whole = feed->waitFor(ahead.height);
   feed.reset();
   tesk::RgbImage direct;
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
+    int64_t width = 0, height = 0;
+    if (whole && (tesk::decodeImage(data, size, direct, width, height) != tesk::DecodeResult::Decoded ||
+                  direct.rgb != ahead.rgb || !direct.alpha.empty() || direct.width != ahead.width))
+      std::abort();
+    return;
+  }
   const bool read = tesk::readPngDirect(data, size, direct);
   if (whole != read || (read && (direct.rgb != ahead.rgb || direct.alpha != ahead.alpha))) std::abort();
 }

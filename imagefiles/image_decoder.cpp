@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -302,10 +304,13 @@ uint64_t fewestBytes(const uint8_t* d, size_t n, uint64_t pixels) {
   return pixels / (64 * 2);
 }
 
-}  // namespace
 
-DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int64_t& headerWidth, int64_t& headerHeight,
-                         std::string* detail) {
+// The checks before any pixel is decoded: the file's size, the picture's
+// size against tesk's limits and the file's against what that size needs,
+// and the flaws the decoder does not survive. Decoded means all is well;
+// `width`, `height` and `channels` are then the header's.
+DecodeResult checkBeforeDecoding(const uint8_t* data, size_t size, int& width, int& height, int& channels,
+                                 int64_t& headerWidth, int64_t& headerHeight, std::string* detail) {
   if (size > static_cast<size_t>(INT_MAX)) {
     if (detail) *detail = "the file is too large for the decoder";
     return DecodeResult::Failed;
@@ -322,7 +327,6 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
     return DecodeResult::TooLarge;
   }
   Source header(data, size);
-  int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_callbacks(&kCallbacks, &header, &width, &height, &channels)) {
     // The decoder's own size limits lie past tesk's, so a header it calls
     // too large is one tesk refuses too; only its size is not known then.
@@ -348,6 +352,225 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
   if (size < fewestBytes(data, size, static_cast<uint64_t>(width) * static_cast<uint64_t>(height)))
     return DecodeResult::EndsEarly;
   if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && !pngChunksFit(data, size)) return DecodeResult::EndsEarly;
+  return DecodeResult::Decoded;
+}
+
+
+// Whether a JPEG's rows can come out while its scan is decoded: a baseline
+// or extended Huffman frame of one or three components whose first scan
+// holds them all. (A progressive file gives no row before its last scan.)
+bool jpegStreams(const uint8_t* d, size_t n) {
+  int components = 0;
+  for (size_t at = 2; at + 4 <= n && d[at] == 0xFF;) {
+    const uint8_t marker = d[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xC0 || marker == 0xC1) {
+      if (components != 0 || at + 10 > n) return false;
+      components = d[at + 9];
+      if (components != 1 && components != 3) return false;
+    } else if (marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xCC) {
+      return false;
+    } else if (marker == 0xDA) {
+      return at + 5 <= n && components != 0 && d[at + 4] == components;
+    } else if (marker == 0xD9) {
+      return false;
+    }
+    at += 2 + be16(d + at + 2);
+  }
+  return false;
+}
+
+// A JPEG decoded with its rows converted to RGB a band at a time while the
+// scan goes on. The decoder reaches its inverse DCT through a pointer in
+// its state; the kernel put there counts the blocks, and each time a row of
+// MCUs is complete the output rows above it (whose upsampling may read the
+// first component row of the next) are converted and told. The conversion
+// takes the decoder's own upsampling and colour kernels, row after row as
+// its whole-picture conversion does, so the pixels are the same.
+class JpegRows {
+ public:
+  JpegRows(std::vector<uint8_t> file, uint8_t* rgb) : file_(std::move(file)), rgb_(rgb) {}
+  bool decode(const std::function<void(int32_t)>& rowsDone);
+
+ private:
+  struct Component {
+    resample_row_func resample = nullptr;
+    stbi_uc* thisRow = nullptr;  // the component's rows around the output row
+    stbi_uc* nextRow = nullptr;
+    int hs = 1, vs = 1, wide = 0, step = 0, row = 0;
+    std::vector<stbi_uc> line;
+  };
+  static void countingIdct(stbi_uc* out, int stride, short data[64]);
+  bool prepareConversion();
+  void convertTo(int32_t y1);
+
+  static thread_local JpegRows* current_;
+  std::vector<uint8_t> file_;
+  uint8_t* rgb_;
+  stbi__jpeg* z_ = nullptr;
+  void (*idct_)(stbi_uc*, int, short*) = nullptr;
+  const std::function<void(int32_t)>* rowsDone_ = nullptr;
+  Component components_[3];
+  std::vector<uint8_t> quad_;  // one row of four-byte pixels
+  int64_t blocks_ = 0, blocksPerBand_ = 0, bandsExpected_ = 0;
+  int32_t bandRows_ = 0, converted_ = 0;
+  bool started_ = false, streaming_ = false, prepared_ = false, overrun_ = false;
+};
+
+thread_local JpegRows* JpegRows::current_ = nullptr;
+
+bool JpegRows::prepareConversion() {
+  const int n = z_->s->img_n;
+  if (n != 1 && n != 3) return false;
+  const int width = static_cast<int>(z_->s->img_x);
+  try {
+    quad_.resize(static_cast<size_t>(width) * 4);
+    for (int k = 0; k < n; ++k) {
+      Component& c = components_[k];
+      c.hs = z_->img_h_max / z_->img_comp[k].h;
+      c.vs = z_->img_v_max / z_->img_comp[k].v;
+      c.step = c.vs >> 1;
+      c.wide = (width + c.hs - 1) / c.hs;
+      c.row = 0;
+      c.thisRow = c.nextRow = z_->img_comp[k].data;
+      c.line.resize(static_cast<size_t>(width) + 3);
+      if (c.hs == 1 && c.vs == 1) c.resample = resample_row_1;
+      else if (c.hs == 1 && c.vs == 2) c.resample = stbi__resample_row_v_2;
+      else if (c.hs == 2 && c.vs == 1) c.resample = stbi__resample_row_h_2;
+      else if (c.hs == 2 && c.vs == 2) c.resample = z_->resample_row_hv_2_kernel;
+      else c.resample = stbi__resample_row_generic;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  prepared_ = true;
+  return true;
+}
+
+void JpegRows::convertTo(int32_t y1) {
+  const int n = z_->s->img_n;
+  const size_t width = z_->s->img_x;
+  const bool plain = n == 3 && (z_->rgb == 3 || (z_->app14_color_transform == 0 && !z_->jfif));
+  for (; converted_ < y1; ++converted_) {
+    stbi_uc* rows[3] = {nullptr, nullptr, nullptr};
+    for (int k = 0; k < n; ++k) {
+      Component& c = components_[k];
+      // From the middle of a step on, the output row lies in the upper half
+      // of the next row's span: that row is the near one and this row the
+      // far one. Before it, in the lower half of this row's span, the other
+      // way round.
+      const bool pastMiddle = c.step >= (c.vs >> 1);
+      rows[k] = c.resample(c.line.data(), pastMiddle ? c.nextRow : c.thisRow, pastMiddle ? c.thisRow : c.nextRow,
+                           c.wide, c.hs);
+      if (++c.step >= c.vs) {
+        c.step = 0;
+        c.thisRow = c.nextRow;
+        if (++c.row < z_->img_comp[k].y) c.nextRow += z_->img_comp[k].w2;
+      }
+    }
+    uint8_t* out = rgb_ + static_cast<size_t>(converted_) * width * 3;
+    if (n == 1) {
+      for (size_t x = 0; x < width; ++x, out += 3) out[0] = out[1] = out[2] = rows[0][x];
+      continue;
+    }
+    if (plain) {
+      for (size_t x = 0; x < width; ++x, out += 3) {
+        out[0] = rows[0][x];
+        out[1] = rows[1][x];
+        out[2] = rows[2][x];
+      }
+      continue;
+    }
+    // The fast colour conversion writes four bytes a pixel.
+    z_->YCbCr_to_RGB_kernel(quad_.data(), rows[0], rows[1], rows[2], static_cast<int>(width), 4);
+    const uint8_t* q = quad_.data();
+    for (size_t x = 0; x + 1 < width; ++x) std::memcpy(out + x * 3, q + x * 4, 4);
+    std::memcpy(out + (width - 1) * 3, q + (width - 1) * 4, 3);
+  }
+}
+
+void JpegRows::countingIdct(stbi_uc* out, int stride, short data[64]) {
+  JpegRows& self = *current_;
+  self.idct_(out, stride, data);
+  stbi__jpeg* z = self.z_;
+  if (!self.started_) {
+    // The first block of the first scan: the frame and the scan are known.
+    self.started_ = true;
+    const int n = z->s->img_n;
+    if (!z->progressive && z->scan_n == n && (n == 1 || n == 3) && self.prepareConversion()) {
+      self.streaming_ = true;
+      if (n == 1) {
+        // One component is scanned a block row at a time.
+        self.blocksPerBand_ = (z->img_comp[0].x + 7) >> 3;
+        self.bandRows_ = 8;
+        self.bandsExpected_ = (z->img_comp[0].y + 7) >> 3;
+      } else {
+        int64_t perMcu = 0;
+        for (int k = 0; k < n; ++k) perMcu += int64_t{z->img_comp[k].h} * z->img_comp[k].v;
+        self.blocksPerBand_ = perMcu * z->img_mcu_x;
+        self.bandRows_ = 8 * z->img_v_max;
+        self.bandsExpected_ = z->img_mcu_y;
+      }
+    }
+  }
+  if (!self.streaming_ || self.overrun_) return;
+  if (++self.blocks_ % self.blocksPerBand_ != 0) return;
+  const int64_t bands = self.blocks_ / self.blocksPerBand_;
+  if (bands > self.bandsExpected_) {
+    // A second scan rewrites rows already told.
+    self.overrun_ = true;
+    return;
+  }
+  const int64_t safe = (bands - 1) * self.bandRows_;
+  const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(safe, z->s->img_y));
+  if (y1 > self.converted_) {
+    self.convertTo(y1);
+    (*self.rowsDone_)(y1);
+  }
+}
+
+bool JpegRows::decode(const std::function<void(int32_t)>& rowsDone) {
+  rowsDone_ = &rowsDone;
+  Source source(file_.data(), file_.size());
+  stbi__context context;
+  stbi__start_callbacks(&context, const_cast<stbi_io_callbacks*>(&kCallbacks), &source);
+  z_ = static_cast<stbi__jpeg*>(stbi__malloc(sizeof(stbi__jpeg)));
+  if (!z_) return false;
+  std::memset(z_, 0, sizeof(stbi__jpeg));
+  z_->s = &context;
+  stbi__setup_jpeg(z_);
+  idct_ = z_->idct_block_kernel;
+  z_->idct_block_kernel = countingIdct;
+  context.img_n = 0;  // nothing to free yet
+  current_ = this;
+  bool whole = stbi__decode_jpeg_image(z_) && !source.pastEnd && !overrun_;
+  current_ = nullptr;
+  if (whole && (prepared_ || prepareConversion())) {
+    convertTo(static_cast<int32_t>(z_->s->img_y));
+    rowsDone(static_cast<int32_t>(z_->s->img_y));
+  } else {
+    whole = false;
+  }
+  stbi__cleanup_jpeg(z_);
+  STBI_FREE(z_);
+  z_ = nullptr;
+  return whole;
+}
+
+}  // namespace
+
+DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int64_t& headerWidth, int64_t& headerHeight,
+                         std::string* detail) {
+  int width = 0, height = 0, channels = 0;
+  const DecodeResult checked = checkBeforeDecoding(data, size, width, height, channels, headerWidth, headerHeight, detail);
+  if (checked != DecodeResult::Decoded) return checked;
   if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && readPngDirect(data, size, image)) return DecodeResult::Decoded;
   std::vector<uint8_t> mended;
   const bool isJpeg = size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
@@ -395,13 +618,30 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
 }
 
 std::unique_ptr<RowFeed> startDecodeAhead(const uint8_t* data, size_t size, RgbImage& image) {
-  int64_t width = 0, height = 0;
-  if (size < 8 || std::memcmp(data, "\x89PNG", 4) != 0 || !declaredSize(data, size, width, height) ||
-      width <= 0 || height <= 0 || tooLarge(width, height) ||
-      size < fewestBytes(data, size, static_cast<uint64_t>(width) * static_cast<uint64_t>(height)) ||
-      !pngChunksFit(data, size))
+  int width = 0, height = 0, channels = 0;
+  int64_t headerWidth = 0, headerHeight = 0;
+  const bool png = size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0;
+  const bool jpeg = size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+  if ((!png && !jpeg) ||
+      checkBeforeDecoding(data, size, width, height, channels, headerWidth, headerHeight, nullptr) !=
+          DecodeResult::Decoded)
     return nullptr;
-  return startPngDirect(data, size, image);
+  if (png) return startPngDirect(data, size, image);
+  if (!jpegStreams(data, size)) return nullptr;
+  RgbImage planes;
+  std::shared_ptr<JpegRows> rows;
+  try {
+    planes.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    rows = std::make_shared<JpegRows>(withDefaultTables(data, size), planes.rgb.data());
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  planes.width = width;
+  planes.height = height;
+  std::unique_ptr<RowFeed> feed =
+      RowFeed::start([rows](const std::function<void(int32_t)>& rowsDone) { return rows->decode(rowsDone); });
+  if (feed) image = std::move(planes);
+  return feed;
 }
 
 }  // namespace tesk

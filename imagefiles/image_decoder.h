@@ -48,10 +48,13 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
 
 class RowFeed;
 
-// decodeImage for a PNG of the forms tesk reads itself, started rather than
-// finished (png_read.h): the same limits are checked first. Null, with
-// `image` untouched, for any other file or one the limits refuse: decode
-// that with decodeImage, which says why.
+// decodeImage started rather than finished, for the files whose rows can
+// come out from the top while the rest is decoded (row_feed.h): a PNG of
+// the forms tesk reads itself (png_read.h) and a baseline JPEG of one or
+// three components in one scan. The same limits are checked first. Null,
+// with `image` untouched, for any other file or one the limits refuse:
+// decode that with decodeImage, which says why. When the feed finds the
+// file broken, decodeImage says why too.
 std::unique_ptr<RowFeed> startDecodeAhead(const uint8_t* data, size_t size, RgbImage& image);
 
 }  // namespace tesk

@@ -317,46 +317,23 @@ bool readPngDirect(const uint8_t* d, size_t n, RgbImage& image) {
   return true;
 }
 
-RowFeed::~RowFeed() {
-  if (thread_.joinable()) thread_.join();
-}
-
-bool RowFeed::waitFor(int32_t rows) {
-  std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait(hold, [&] { return ready_ < 0 || ready_ >= rows; });
-  return ready_ >= 0;
-}
-
-void RowFeed::publish(int32_t rows) {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    ready_ = rows;
-  }
-  changed_.notify_all();
-}
-
 std::unique_ptr<RowFeed> startPngDirect(const uint8_t* data, size_t size, RgbImage& image) {
-  auto reader = std::make_unique<PngDirect>();
+  auto reader = std::make_shared<PngDirect>();
   RgbImage out;
   if (!reader->prepare(data, size, out)) return nullptr;
-  std::unique_ptr<RowFeed> feed(new RowFeed);
   // The planes' places are taken here: the caller may move the vectors
   // that hold them while the rows come in.
   uint8_t* const rgb = out.rgb.data();
   uint8_t* const alpha = out.alpha.empty() ? nullptr : out.alpha.data();
-  RowFeed* raw = feed.get();
-  // The rows inflate a band ahead of their unfiltering on a thread of
-  // their own too.
-  const bool ahead = reader->inflatedSize() >= (uint64_t{1} << 20);
-  try {
-    feed->thread_ = std::thread([raw, rgb, alpha, ahead, reader = std::move(reader)]() mutable {
-      const bool whole = reader->decodeRows(rgb, alpha, ahead, [raw](int32_t rows) { raw->publish(rows); });
-      if (!whole) raw->publish(-1);
-    });
-  } catch (const std::system_error&) {
-    return nullptr;  // no thread: the caller reads the file the usual way
-  }
-  image = std::move(out);
+  // The caller's thread is busy with the rows that have come, so the rows
+  // inflate and unfilter on this one thread: a third, inflating ahead, only
+  // takes turns with the other two on two cores and was measured slower.
+  std::unique_ptr<RowFeed> feed = RowFeed::start(
+      [reader, rgb, alpha](const std::function<void(int32_t)>& rowsDone) {
+        return reader->decodeRows(rgb, alpha, false, rowsDone);
+      });
+  // No thread: the caller reads the file the usual way.
+  if (feed) image = std::move(out);
   return feed;
 }
 

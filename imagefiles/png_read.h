@@ -5,15 +5,12 @@
 // decoder, which then reads the file as it always did.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "imagefiles/rgb_image.h"
+#include "imagefiles/row_feed.h"
 
 namespace tesk {
 
@@ -21,27 +18,6 @@ namespace tesk {
 // with `image` untouched otherwise. The caller has checked the header's size
 // against its limits and that every chunk lies inside the file.
 bool readPngDirect(const uint8_t* data, size_t size, RgbImage& image);
-
-// A picture whose rows are still being read on a thread of their own: its
-// planes have their size, and rows fill in from the top.
-class RowFeed {
- public:
-  ~RowFeed();  // waits for the reading to end
-
-  // Waits until the first `rows` rows are there; false once the file has
-  // turned out broken (its planes are then not to be used).
-  bool waitFor(int32_t rows);
-
- private:
-  friend std::unique_ptr<RowFeed> startPngDirect(const uint8_t* data, size_t size, RgbImage& image);
-  RowFeed() = default;
-  void publish(int32_t rows);
-
-  std::mutex lock_;
-  std::condition_variable changed_;
-  int32_t ready_ = 0;  // rows there, -1 when broken
-  std::thread thread_;
-};
 
 // readPngDirect, started rather than finished: `image` gets its size and
 // planes at once and the feed fills them; `image` must stay where it is

@@ -11,7 +11,7 @@
 #include "imagefiles/bmp.h"
 #include "imagefiles/bmp_rle.h"
 #include "imagefiles/image_decoder.h"
-#include "imagefiles/png_read.h"
+#include "imagefiles/row_feed.h"
 #include "imagefiles/psd.h"
 #include "imagefiles/read_reasons.h"
 #include "imagefiles/tga.h"

@@ -32,11 +32,12 @@ int readImageBytes(std::vector<uint8_t> bytes, const std::string& name, RgbImage
 class RowFeed;
 
 // readImage that may return before the pixels are all there: for a large
-// PNG of the forms tesk reads itself, `feed` is set and the rows fill in
-// from the top while the caller goes on (it waits on the feed for the rows
-// it needs, and keeps `image` where it is until the feed is gone). Should
-// the feed find the file broken, read it again with readImage, which says
-// why. For every other file `feed` stays empty and this is readImage.
+// PNG of the forms tesk reads itself or a large baseline JPEG, `feed` is
+// set and the rows fill in from the top while the caller goes on (it waits
+// on the feed for the rows it needs, and keeps `image` where it is until
+// the feed is gone). Should the feed find the file broken, read it again
+// with readImage, which says why. For every other file `feed` stays empty
+// and this is readImage.
 int readImageAhead(const std::string& path, RgbImage& image, std::unique_ptr<RowFeed>& feed,
                    std::string* why = nullptr);
 

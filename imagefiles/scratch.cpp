@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace tesk {
@@ -29,6 +30,7 @@ constexpr size_t kKeptTotal = TESK_KEEP_SCRATCH ? size_t{64} << 20 : 0;
 size_t& capacityOf(void* block) { return *reinterpret_cast<size_t*>(static_cast<uint8_t*>(block) - kHeader); }
 
 struct Kept {
+  std::mutex lock;
   std::vector<void*> blocks;  // the callers' pointers
   size_t total = 0;
   ~Kept() {
@@ -36,8 +38,10 @@ struct Kept {
   }
 };
 
+// One store for every thread: a picture read on a thread of its own
+// releases its blocks there, and the next picture may be read on another.
 Kept& kept() {
-  thread_local Kept cache;
+  static Kept cache;
   return cache;
 }
 
@@ -48,6 +52,7 @@ void* scratchAllocate(size_t size) {
     // The smallest kept block that holds the size without wasting more
     // than it asks for.
     Kept& cache = kept();
+    std::lock_guard<std::mutex> hold(cache.lock);
     size_t best = cache.blocks.size();
     for (size_t i = 0; i < cache.blocks.size(); ++i) {
       const size_t capacity = capacityOf(cache.blocks[i]);
@@ -83,8 +88,9 @@ void* scratchReallocate(void* block, size_t size) {
 void scratchRelease(void* block) {
   if (!block) return;
   const size_t capacity = capacityOf(block);
-  Kept& cache = kept();
   if (capacity >= kKeptSmallest && capacity <= kKeptTotal) {
+    Kept& cache = kept();
+    std::lock_guard<std::mutex> hold(cache.lock);
     // Room is made by letting the oldest kept blocks go.
     while (cache.total + capacity > kKeptTotal && !cache.blocks.empty()) {
       void* oldest = cache.blocks.front();

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "imagefiles/image_decoder.h"
 #include "imagefiles/png.h"
 #include "imagefiles/read_image.h"
 #include "imagefiles/rgb_image.h"
+#include "imagefiles/row_feed.h"
 #include "tests/support/test_support.h"
 
 namespace tesk {
@@ -111,6 +114,42 @@ TEST(DecodedImages, EveryKindOfTheSamePixelsReadsAsTheOwnReadersRead) {
       EXPECT_TRUE(r.image.alpha == rgba.alpha);
     }
   }
+}
+
+// A baseline JPEG read ahead on a thread has its rows converted while the
+// scan is decoded, and gives the decoder's own pixels: every sampling of the
+// chroma, grey, restart intervals and Adobe's untransformed RGB (45x70
+// pictures, so bands of MCU rows end inside and at the picture's edges;
+// made once with ImageMagick and cjpeg). A progressive or CMYK file is left
+// to the decoder, and one cut off in its scan is found broken.
+TEST(DecodedImages, ABaselineJpegReadAheadGivesTheDecodersPixels) {
+  for (const char* name : {"h2v2.jpg", "h2v1.jpg", "h1v2.jpg", "h1v1.jpg", "h4v1.jpg", "grey.jpg", "restart.jpg",
+                           "adobe_rgb.jpg"}) {
+    SCOPED_TRACE(name);
+    const Bytes file = fixture(std::string("jpeg/") + name);
+    RgbImage direct, ahead;
+    int64_t width = 0, height = 0;
+    ASSERT_EQ(decodeImage(file.data(), file.size(), direct, width, height), DecodeResult::Decoded);
+    std::unique_ptr<RowFeed> feed = startDecodeAhead(file.data(), file.size(), ahead);
+    ASSERT_TRUE(feed);
+    EXPECT_TRUE(feed->waitFor(ahead.height));
+    feed.reset();
+    EXPECT_EQ(ahead.width, 45);
+    EXPECT_EQ(ahead.height, 70);
+    EXPECT_TRUE(ahead.rgb == direct.rgb);
+    EXPECT_FALSE(ahead.hasAlpha());
+  }
+  for (const char* name : {"progressive.jpg", "cmyk.jpg"}) {
+    const Bytes file = fixture(std::string("jpeg/") + name);
+    RgbImage ahead;
+    EXPECT_FALSE(startDecodeAhead(file.data(), file.size(), ahead)) << name;
+    EXPECT_EQ(readBytes(file).ok, 1) << name;
+  }
+  const Bytes cut = head(fixture("jpeg/h2v2.jpg"), 900);
+  RgbImage ahead;
+  std::unique_ptr<RowFeed> feed = startDecodeAhead(cut.data(), cut.size(), ahead);
+  ASSERT_TRUE(feed);
+  EXPECT_FALSE(feed->waitFor(ahead.height));
 }
 
 TEST(DecodedImages, AlphaIsKeptOnlyWhereTheFileHasIt) {
