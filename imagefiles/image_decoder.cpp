@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "imagefiles/png_chunks.h"
 #include "imagefiles/png_read.h"
 #include "imagefiles/scratch.h"
 
@@ -233,12 +234,9 @@ std::vector<uint8_t> withDefaultTables(const uint8_t* d, size_t n) {
 // decoder makes room for an IDAT chunk's length before reading it, so a
 // length past the end would cost up to 2 GB for a few bytes.
 bool pngChunksFit(const uint8_t* d, size_t n) {
-  size_t at = 8;
-  while (n - at >= 8) {
-    const uint64_t length = be32(d + at);
-    if (length + 12 > n - at) return false;
-    if (std::memcmp(d + at + 4, "IEND", 4) == 0) return true;
-    at += static_cast<size_t>(length) + 12;
+  for (PngChunkWalk walk(d, n); walk.next();) {
+    if (!walk.fits()) return false;
+    if (walk.is("IEND")) return true;
   }
   return true;
 }
@@ -248,25 +246,19 @@ bool pngChunksFit(const uint8_t* d, size_t n) {
 // that is a null pointer: even for no bytes, that copy is undefined. Such a
 // chunk holds nothing, so the file is decoded without it.
 bool hasEmptyIdat(const uint8_t* d, size_t n) {
-  for (size_t at = 8; n - at >= 8;) {
-    const uint64_t length = be32(d + at);
-    if (length == 0 && std::memcmp(d + at + 4, "IDAT", 4) == 0) return true;
-    if (length + 12 > n - at) return false;
-    at += static_cast<size_t>(length) + 12;
+  for (PngChunkWalk walk(d, n); walk.next();) {
+    if (walk.length() == 0 && walk.is("IDAT")) return true;
+    if (!walk.fits()) return false;
   }
   return false;
 }
 
 std::vector<uint8_t> withoutEmptyIdat(const uint8_t* d, size_t n) {
   std::vector<uint8_t> out(d, d + 8);
-  size_t at = 8;
-  for (; n - at >= 8;) {
-    const uint64_t length = be32(d + at);
-    const size_t next = length + 12 > n - at ? n : at + static_cast<size_t>(length) + 12;
-    if (length != 0 || std::memcmp(d + at + 4, "IDAT", 4) != 0) out.insert(out.end(), d + at, d + next);
-    at = next;
-  }
-  out.insert(out.end(), d + at, d + n);
+  size_t done = 8;
+  for (PngChunkWalk walk(d, n); walk.next(); done = walk.end())
+    if (walk.length() != 0 || !walk.is("IDAT")) out.insert(out.end(), d + walk.at(), d + walk.end());
+  out.insert(out.end(), d + done, d + n);
   return out;
 }
 
@@ -278,13 +270,10 @@ bool surelyOpaque(const uint8_t* d, size_t n) {
   if (n < 33 || std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
   const uint8_t colour = d[25];
   if (colour != 0 && colour != 2 && colour != 3) return false;
-  size_t at = 8;
-  while (n - at >= 8) {
-    const uint64_t length = be32(d + at);
-    if (std::memcmp(d + at + 4, "tRNS", 4) == 0) return false;
-    if (std::memcmp(d + at + 4, "IEND", 4) == 0) return true;
-    if (length + 12 > n - at) return false;
-    at += static_cast<size_t>(length) + 12;
+  for (PngChunkWalk walk(d, n); walk.next();) {
+    if (walk.is("tRNS")) return false;
+    if (walk.is("IEND")) return true;
+    if (!walk.fits()) return false;
   }
   return false;
 }

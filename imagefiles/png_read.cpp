@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imagefiles/inflate.h"
+#include "imagefiles/png_chunks.h"
 #include "imagefiles/scratch.h"
 
 #ifdef __SSE2__
@@ -160,23 +161,19 @@ bool PngDirect::prepare(const uint8_t* d, size_t n, RgbImage& out) {
   // The chunks up to IEND: the image data gathered, and nothing the general
   // decoder would treat otherwise (transparency, an unknown critical chunk,
   // the variant some phones write).
-  size_t at = 8 + 25;
   bool ended = false;
-  while (n - at >= 12) {
-    const size_t length = be32(d + at);
-    if (length > n - at - 12) return false;
-    const uint8_t* type = d + at + 4;
-    if (std::memcmp(type, "IDAT", 4) == 0) {
-      compressedSize_ += length;
-    } else if (std::memcmp(type, "IEND", 4) == 0) {
+  for (PngChunkWalk walk(d, n, 8 + 25); walk.next();) {
+    if (!walk.fits()) return false;
+    if (walk.is("IDAT")) {
+      compressedSize_ += static_cast<size_t>(walk.length());
+    } else if (walk.is("IEND")) {
       ended = true;
       break;
-    } else if (std::memcmp(type, "PLTE", 4) != 0 && !(type[0] & 0x20)) {
+    } else if (!walk.is("PLTE") && !(walk.type()[0] & 0x20)) {
       return false;
-    } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "CgBI", 4) == 0) {
+    } else if (walk.is("tRNS") || walk.is("CgBI")) {
       return false;
     }
-    at += length + 12;
   }
   if (!ended || compressedSize_ == 0) return false;
 
@@ -191,13 +188,11 @@ bool PngDirect::prepare(const uint8_t* d, size_t n, RgbImage& out) {
   raw_.reset(static_cast<uint8_t*>(scratchAllocate(static_cast<size_t>(rawSize_))));
   if (!compressed_ || !raw_) return false;
   size_t gathered = 0;
-  for (size_t chunk = 8 + 25; gathered < compressedSize_;) {
-    const size_t length = be32(d + chunk);
-    if (std::memcmp(d + chunk + 4, "IDAT", 4) == 0) {
-      std::memcpy(compressed_.get() + gathered, d + chunk + 8, length);
-      gathered += length;
+  for (PngChunkWalk walk(d, n, 8 + 25); gathered < compressedSize_ && walk.next();) {
+    if (walk.is("IDAT")) {
+      std::memcpy(compressed_.get() + gathered, walk.data(), static_cast<size_t>(walk.length()));
+      gathered += static_cast<size_t>(walk.length());
     }
-    chunk += length + 12;
   }
   RgbImage planes;
   try {
