@@ -1,8 +1,10 @@
 // convertBmp from the same 2048x2048 pixels saved as a 24-bit BMP (tesk's
-// own reader), a PNG and a JPEG (the decoder): what the decoding of the
-// other kinds adds to a whole conversion. Two pictures: a real texture of
-// the corpus tiled, and ramps with noise on every pixel, the worst case for
-// the PNG decoder (little to pack, so nearly every byte is inflated alone).
+// own reader), a PNG (its own reader) and a JPEG (the decoder): what the
+// decoding of the other kinds adds to a whole conversion, where a large PNG
+// or JPEG is decoded on a second thread while the encoder takes its rows.
+// Two pictures: a real texture of the corpus tiled, and ramps with noise on
+// every pixel, the worst case for the PNG decoder (little to pack, so nearly
+// every byte is inflated alone).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,14 +102,20 @@ void BM_convertImageKind(benchmark::State& state) {
     state.SkipWithError("can't write the source image");
     return;
   }
+  tesk::ConvertOptions options;
+  options.threads = static_cast<int>(state.range(2));
   for (auto _ : state) {
     int32_t w = 0, h = 0;
-    if (tesk::convertBmp(image, dir.string(), w, h, 0, 0) != tesk::kConvertWritten) state.SkipWithError("convertBmp failed");
+    if (tesk::convertBmp(image, dir.string(), w, h, 0, 0, options) != tesk::kConvertWritten)
+      state.SkipWithError("convertBmp failed");
   }
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
   state.SetLabel(std::string(real ? "roof texture, " : "noisy ramps, ") + kLabels[kind] + ", " +
-                 std::to_string(file->size() >> 10) + " KB");
+                 std::to_string(file->size() >> 10) + " KB, encoder on " + std::to_string(options.threads) +
+                 (options.threads == 1 ? " thread" : " threads"));
 }
-BENCHMARK(BM_convertImageKind)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Third argument: the threads the encoder may use (1 by default; the
+// command line's single-image convert gives it every core).
+BENCHMARK(BM_convertImageKind)->ArgsProduct({{0, 1, 2}, {1, 0}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -202,7 +202,7 @@ std::vector<uint8_t> encodeVTFAsRowsArrive(std::vector<uint8_t> rgb, std::vector
     if (k > 0 && unitVectors) renormalise(rgb);
     const uint8_t* a = dxt5 ? alpha.data() : nullptr;
     if (compressed && k == 0 && streamed)
-      levels[k] = compressDXTAsRowsArrive(rgb.data(), a, w, h, rowsReady);
+      levels[k] = compressDXTAsRowsArrive(rgb.data(), a, w, h, rowsReady, options.threads);
     else if (compressed)
       levels[k] = high ? compressDXTHigh(rgb.data(), a, w, h) : compressDXT(rgb.data(), a, w, h, options.threads);
     else

@@ -8,6 +8,7 @@
 #include "codec/dxt_color_stages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <utility>
 
@@ -250,21 +251,35 @@ std::vector<uint8_t> compressDXT(const uint8_t* rgb, const uint8_t* alpha, int32
 }
 
 std::vector<uint8_t> compressDXTAsRowsArrive(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h,
-                                             const std::function<bool(int32_t)>& rowsReady) {
+                                             const std::function<bool(int32_t)>& rowsReady, int threads) {
   if (!acceptedSide(w) || !acceptedSide(h)) return {};
   const int32_t pw = w < 4 ? 4 : w, ph = h < 4 ? 4 : h;
   const size_t blockBytes = alpha ? 16 : 8;
   const int64_t blocksPerRow = pw / 4;
   std::vector<uint8_t> out(static_cast<size_t>(blocksPerRow * (ph / 4)) * blockBytes, 0);
   // Bands of 16 block rows, each encoded on its own from its first block,
-  // give the bytes of one pass.
+  // give the bytes of one pass. Each thread takes the next band not taken
+  // and waits for its rows; one that never come stop them all.
   constexpr int32_t kBandRows = 64;
-  for (int32_t top = 0; top < ph; top += kBandRows) {
-    const int32_t bottom = ph - top < kBandRows ? ph : top + kBandRows;
-    if (!rowsReady(bottom < h ? bottom : h)) return {};
-    compressBand<dxt::kHaveSimd>(rgb, alpha, w, h, top, bottom,
-                                 out.data() + static_cast<size_t>(top / 4 * blocksPerRow) * blockBytes);
-  }
+  const int32_t bands = (ph + kBandRows - 1) / kBandRows;
+  std::atomic<int32_t> next{0};
+  std::atomic<bool> broken{false};
+  const auto run = [&] {
+    for (int32_t band; !broken && (band = next++) < bands;) {
+      const int32_t top = band * kBandRows, bottom = ph - top < kBandRows ? ph : top + kBandRows;
+      if (!rowsReady(bottom < h ? bottom : h)) {
+        broken = true;
+        return;
+      }
+      compressBand<dxt::kHaveSimd>(rgb, alpha, w, h, top, bottom,
+                                   out.data() + static_cast<size_t>(top / 4 * blocksPerRow) * blockBytes);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads && t < bands; ++t) helpers.emplace_back(run);
+  run();
+  for (std::thread& helper : helpers) helper.join();
+  if (broken) return {};
   return out;
 }
 

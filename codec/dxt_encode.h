@@ -21,10 +21,10 @@ std::vector<uint8_t> compressDXT(const uint8_t* rgb, const uint8_t* alpha, int32
 
 // compressDXT over a plane whose rows are still arriving: before each band
 // of block rows, `rowsReady(bottom)` waits until the rows above `bottom`
-// are there. Its false stops the encoding (an empty result). The bytes are
-// those of compressDXT.
+// are there (it is called from every thread). Its false stops the encoding
+// (an empty result). The bytes are those of compressDXT.
 std::vector<uint8_t> compressDXTAsRowsArrive(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h,
-                                             const std::function<bool(int32_t)>& rowsReady);
+                                             const std::function<bool(int32_t)>& rowsReady, int threads = 1);
 
 // Compresses a one-byte plane into 8-byte DXT5 alpha blocks, in the same
 // block order and with the same padding.

@@ -6,10 +6,27 @@
 #include <vector>
 
 #include "codec/convert.h"
+#include "codec/resample.h"
 #include "codec/vtf_format.h"
 #include "imagefiles/png.h"
+#include "imagefiles/read_image.h"
 #include "platform/byte_order.h"
 #include "tests/support/test_support.h"
+
+#define STBI_WRITE_NO_STDIO
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#endif
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace tesk {
 namespace {
@@ -55,12 +72,17 @@ TEST(ConvertImages, TheSamePixelsGiveTheSameTextureFromEveryKind) {
   }
 }
 
-// A large PNG is read on a second thread while the encoder takes its rows:
-// the texture is the one the same pixels give from a BMP, with and without
-// alpha, as a normal map and scaled (which wait for the whole picture); a
-// PNG broken past its first rows is read again the usual way and refused
-// with the reason.
-TEST(ConvertImages, ALargePngReadWhileEncodingGivesTheTextureOfItsPixels) {
+void appendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<Bytes*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// A large PNG or baseline JPEG is read on a second thread while the encoder
+// takes its rows, on one thread or two: the texture is the one its pixels
+// give when read at once, with and without alpha, as a normal map and
+// scaled (which wait for the whole picture). A file broken past its first
+// rows is read again the usual way and refused with the reason.
+TEST(ConvertImages, ALargePictureReadWhileEncodingGivesTheTextureOfItsPixels) {
   const int side = 512;
   Bytes rgb(size_t(side) * side * 3), alpha(size_t(side) * side);
   uint32_t seed = 5;
@@ -70,31 +92,66 @@ TEST(ConvertImages, ALargePngReadWhileEncodingGivesTheTextureOfItsPixels) {
   }
   for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<uint8_t>(i / side);
   test::TempDir dir;
-  auto convert = [&](const std::string& name, int normal, int32_t scaleTo, std::string* why = nullptr) {
+  auto convert = [&](const std::string& name, int normal, int32_t scaleTo, int threads, std::string* why = nullptr) {
     int32_t width = scaleTo, height = scaleTo;
-    const int result = convertBmp(dir.path(name), dir.dir().string(), width, height, scaleTo ? 1 : 0, normal, why);
+    ConvertOptions options;
+    options.threads = threads;
+    const int result =
+        convertBmp(dir.path(name), dir.dir().string(), width, height, scaleTo ? 1 : 0, normal, options, why);
     const std::string texture = dir.path(textureNameForImage(name));
     return result == kConvertWritten && test::fileExists(texture) ? test::readFile(texture) : Bytes{};
   };
-  for (const uint8_t* a : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(alpha.data())}) {
-    SCOPED_TRACE(a ? "with alpha" : "without alpha");
-    const std::vector<uint8_t> png = *encodePng(side, side, rgb.data(), a);
-    ASSERT_GT(png.size(), size_t{64} << 10);
-    test::writeFile(dir.path("big.png"), png);
-    test::writeFile(dir.path("big_normal.png"), png);
-    const Bytes fromPng = convert("big.png", 0, 0);
-    ASSERT_FALSE(fromPng.empty());
-    EXPECT_TRUE(fromPng == encodeVTF(rgb, a ? Bytes(a, a + alpha.size()) : Bytes{}, side, side, false));
-    EXPECT_FALSE(convert("big_normal.png", 1, 0).empty());
+  // A JPEG of stronger noise, to be large enough to be read ahead.
+  Bytes noisy = rgb, jpeg;
+  for (uint8_t& v : noisy) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<uint8_t>(v + (seed >> 27));
   }
+  ASSERT_TRUE(stbi_write_jpg_to_func(appendBytes, &jpeg, side, side, 3, noisy.data(), 90));
+  RgbImage fromJpeg;
+  ASSERT_EQ(readImageBytes(jpeg, "big.jpg", fromJpeg), 1);
+  struct Case {
+    const char* name;
+    Bytes file;
+    Bytes pixels, alpha;
+  };
+  const Case cases[] = {
+      {"big.png", *encodePng(side, side, rgb.data(), nullptr), rgb, {}},
+      {"big_alpha.png", *encodePng(side, side, rgb.data(), alpha.data()), rgb, alpha},
+      {"big.jpg", jpeg, fromJpeg.rgb, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.file.size(), size_t{64} << 10);
+    test::writeFile(dir.path(c.name), c.file);
+    const Bytes expected = encodeVTF(c.pixels, c.alpha, side, side, false);
+    for (int threads : {1, 2}) EXPECT_TRUE(convert(c.name, 0, 0, threads) == expected) << threads << " threads";
+    Bytes normal = c.pixels;
+    makeNormalMap(normal.data(), side, side);
+    EXPECT_TRUE(convert(c.name, 1, 0, 1) == encodeVTF(normal, c.alpha, side, side, true));
+  }
+  // A picture of another size is scaled once it is all there.
+  const int wide = side + 8;
+  const Bytes wider = [&] {
+    Bytes out(size_t(wide) * side * 3);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = rgb[i % rgb.size()];
+    return out;
+  }();
+  test::writeFile(dir.path("wide.png"), *encodePng(wide, side, wider.data(), nullptr));
+  EXPECT_TRUE(convert("wide.png", 0, side, 2) ==
+              encodeVTF(scaleImage(wider.data(), wide, side, side, side, 4), {}, side, side, false));
   // Broken a third of the way down: a stored-looking mess in the middle of
-  // the data makes the inflater stop; stb then refuses the file.
-  std::vector<uint8_t> broken = *encodePng(side, side, rgb.data(), nullptr);
+  // the PNG's data makes the inflater stop, and the JPEG ends early; the
+  // decoder then refuses the file.
+  Bytes broken = cases[0].file;
   for (size_t i = broken.size() / 3; i < broken.size() / 3 + 64; ++i) broken[i] = 0xFF;
   test::writeFile(dir.path("broken.png"), broken);
-  std::string why;
-  EXPECT_TRUE(convert("broken.png", 0, 0, &why).empty());
-  EXPECT_FALSE(why.empty());
+  test::writeFile(dir.path("cut.jpg"), Bytes(jpeg.begin(), jpeg.begin() + static_cast<ptrdiff_t>(jpeg.size() / 2)));
+  for (const char* name : {"broken.png", "cut.jpg"}) {
+    std::string why;
+    EXPECT_TRUE(convert(name, 0, 0, 2, &why).empty()) << name;
+    EXPECT_FALSE(why.empty()) << name;
+  }
 }
 
 TEST(ConvertImages, JpegAndGifGiveTexturesOfTheirOwnKindUnderTheirOwnName) {
