@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "imagefiles/png_chunks.h"
@@ -27,8 +28,13 @@
 #define STBI_NO_PIC
 #define STBI_NO_PNM
 #define STBI_FAILURE_USERMSG
-// Its large buffers come from the per-thread scratch blocks.
-#define STBI_MALLOC(size) ::tesk::scratchAllocate(size)
+// Its large buffers come from the scratch blocks.
+namespace tesk {
+namespace {
+void* decoderAllocate(size_t size);
+}  // namespace
+}  // namespace tesk
+#define STBI_MALLOC(size) ::tesk::decoderAllocate(size)
 #define STBI_REALLOC(block, size) ::tesk::scratchReallocate(block, size)
 #define STBI_FREE(block) ::tesk::scratchRelease(block)
 #define STB_IMAGE_STATIC
@@ -49,6 +55,25 @@
 
 namespace tesk {
 namespace {
+
+// A JPEG whose scan breaks off or ends early leaves blocks the decoder never
+// writes, in buffers it does not clear: while a JPEG is decoded, every
+// buffer starts cleared, so such a picture's missing part is black-green
+// every time rather than whatever the memory held before.
+thread_local bool clearAllocations = false;
+
+struct ClearingAllocations {
+  ClearingAllocations() { clearAllocations = true; }
+  ~ClearingAllocations() { clearAllocations = false; }
+  ClearingAllocations(const ClearingAllocations&) = delete;
+  ClearingAllocations& operator=(const ClearingAllocations&) = delete;
+};
+
+void* decoderAllocate(size_t size) {
+  void* block = scratchAllocate(size);
+  if (block && clearAllocations) std::memset(block, 0, size);
+  return block;
+}
 
 // The file's bytes as stb's callbacks read them.
 struct Source {
@@ -510,13 +535,15 @@ void JpegRows::countingIdct(stbi_uc* out, int stride, short data[64]) {
     }
   }
   if (!self.streaming_ || self.overrun_) return;
-  if (++self.blocks_ % self.blocksPerBand_ != 0) return;
-  const int64_t bands = self.blocks_ / self.blocksPerBand_;
-  if (bands > self.bandsExpected_) {
-    // A second scan rewrites rows already told.
+  // Every scan starts with the first block of its first component: after
+  // the first block, that is a second scan, which rewrites rows already told.
+  const bool scanStart = out == z->img_comp[z->order[0]].data;
+  if ((self.blocks_ > 0 && scanStart) || ++self.blocks_ > self.blocksPerBand_ * self.bandsExpected_) {
     self.overrun_ = true;
     return;
   }
+  if (self.blocks_ % self.blocksPerBand_ != 0) return;
+  const int64_t bands = self.blocks_ / self.blocksPerBand_;
   const int64_t safe = (bands - 1) * self.bandRows_;
   const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(safe, z->s->img_y));
   if (y1 > self.converted_) {
@@ -530,6 +557,7 @@ bool JpegRows::decode(const std::function<void(int32_t)>& rowsDone) {
   Source source(file_.data(), file_.size());
   stbi__context context;
   stbi__start_callbacks(&context, const_cast<stbi_io_callbacks*>(&kCallbacks), &source);
+  const ClearingAllocations cleared;
   z_ = static_cast<stbi__jpeg*>(stbi__malloc(sizeof(stbi__jpeg)));
   if (!z_) return false;
   std::memset(z_, 0, sizeof(stbi__jpeg));
@@ -579,6 +607,8 @@ DecodeResult decodeImage(const uint8_t* data, size_t size, RgbImage& image, int6
   Source source(data, size);
   int w = 0, h = 0;
   const int stride = surelyOpaque(data, size) ? 3 : 4;
+  std::optional<ClearingAllocations> cleared;
+  if (isJpeg) cleared.emplace();
   void* pixels = wide ? static_cast<void*>(stbi_load_16_from_callbacks(&kCallbacks, &source, &w, &h, &channels, stride))
                       : static_cast<void*>(stbi_load_from_callbacks(&kCallbacks, &source, &w, &h, &channels, stride));
   if (!pixels) return fail(detail, source);

@@ -145,11 +145,54 @@ TEST(DecodedImages, ABaselineJpegReadAheadGivesTheDecodersPixels) {
     EXPECT_FALSE(startDecodeAhead(file.data(), file.size(), ahead)) << name;
     EXPECT_EQ(readBytes(file).ok, 1) << name;
   }
+  // A second scan would rewrite rows already told: the feed gives up, and
+  // the file is read the usual way.
+  Bytes twice = fixture("jpeg/h2v2.jpg");
+  size_t sos = 2;
+  while (sos + 1 < twice.size() && !(twice[sos] == 0xFF && twice[sos + 1] == 0xDA)) ++sos;
+  twice.insert(twice.end() - 2, twice.begin() + static_cast<ptrdiff_t>(sos), twice.end() - 2);
+  {
+    RgbImage rows;
+    std::unique_ptr<RowFeed> feed = startDecodeAhead(twice.data(), twice.size(), rows);
+    ASSERT_TRUE(feed);
+    EXPECT_FALSE(feed->waitFor(rows.height));
+    EXPECT_EQ(readBytes(twice).ok, 1);
+  }
   const Bytes cut = head(fixture("jpeg/h2v2.jpg"), 900);
   RgbImage ahead;
   std::unique_ptr<RowFeed> feed = startDecodeAhead(cut.data(), cut.size(), ahead);
   ASSERT_TRUE(feed);
   EXPECT_FALSE(feed->waitFor(ahead.height));
+}
+
+// A JPEG whose header promises more rows than its scan holds (its restart
+// intervals end, and the decoder stops there) leaves blocks the decoder never
+// writes. They read as zero, the colour (0, 135, 0), however the memory was
+// used before: here by the same rows of another picture, read just before.
+TEST(DecodedImages, RowsAJpegNeverDecodesAreTheSameEveryTime) {
+  Bytes taller = fixture("jpeg/restart.jpg");
+  size_t sof = 2;
+  while (sof + 9 < taller.size() && !(taller[sof] == 0xFF && taller[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, taller.size());
+  taller[sof + 5] = 0;
+  taller[sof + 6] = 179;  // of 70 rows
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "read ahead" : "read at once");
+    EXPECT_EQ(readBytes(fixture("jpeg/h1v1.jpg")).ok, 1);
+    RgbImage image;
+    if (ahead) {
+      std::unique_ptr<RowFeed> feed = startDecodeAhead(taller.data(), taller.size(), image);
+      ASSERT_TRUE(feed);
+      ASSERT_TRUE(feed->waitFor(image.height));
+    } else {
+      Read r = readBytes(taller);
+      ASSERT_EQ(r.ok, 1) << r.why;
+      image = std::move(r.image);
+    }
+    ASSERT_EQ(image.height, 179);
+    for (size_t p = size_t{100} * 45; p < size_t{179} * 45; ++p)
+      ASSERT_TRUE(image.rgb[p * 3] == 0 && image.rgb[p * 3 + 1] == 135 && image.rgb[p * 3 + 2] == 0) << "pixel " << p;
+  }
 }
 
 TEST(DecodedImages, AlphaIsKeptOnlyWhereTheFileHasIt) {
