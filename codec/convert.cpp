@@ -204,7 +204,8 @@ std::vector<uint8_t> encodeVTFAsRowsArrive(std::vector<uint8_t> rgb, std::vector
     if (compressed && k == 0 && streamed)
       levels[k] = compressDXTAsRowsArrive(rgb.data(), a, w, h, rowsReady, options.threads);
     else if (compressed)
-      levels[k] = high ? compressDXTHigh(rgb.data(), a, w, h) : compressDXT(rgb.data(), a, w, h, options.threads);
+      levels[k] = high ? compressDXTHigh(rgb.data(), a, w, h, options.threads)
+                       : compressDXT(rgb.data(), a, w, h, options.threads);
     else
       levels[k] = packLevel(format, rgb, alpha, w, h);
     if (k == 0 && streamed && levels[0].empty()) return {};

@@ -11,7 +11,9 @@
 // build writes the same bytes.
 #include "codec/dxt_encode_high.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -1035,17 +1037,17 @@ void compressAlphaBlockHigh(const uint8_t values[16], uint8_t block[8]) {
   for (int i = 0; i < 6; ++i) block[2 + i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-std::vector<uint8_t> compressDXTHigh(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h) {
-  if (!acceptedSide(w) || !acceptedSide(h)) return {};
-  const int32_t pw = w < 4 ? 4 : w, ph = h < 4 ? 4 : h;
-  const size_t blockBytes = alpha ? 16 : 8;
-  std::vector<uint8_t> out(static_cast<size_t>(pw / 4) * (ph / 4) * blockBytes, 0);
-  uint8_t* slot = out.data();
-  // A block that repeats the one before it (flat areas, tiles) is copied.
+namespace {
+
+// Block rows [top, bottom) (in pixels) into `slot`. A block that repeats the
+// one before it in the band (flat areas, tiles) is copied.
+void compressBandHigh(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h, int32_t top, int32_t bottom,
+                      uint8_t* slot) {
+  const int32_t pw = w < 4 ? 4 : w;
   uint8_t pixels[48], values[16], lastPixels[48], lastValues[16];
   const uint8_t* lastColour = nullptr;
   const uint8_t* lastAlpha = nullptr;
-  for (int32_t y = 0; y < ph; y += 4)
+  for (int32_t y = top; y < bottom; y += 4)
     for (int32_t x = 0; x < pw; x += 4) {
       gather<3>(rgb, w, h, x, y, pixels);
       if (alpha) {
@@ -1068,6 +1070,35 @@ std::vector<uint8_t> compressDXTHigh(const uint8_t* rgb, const uint8_t* alpha, i
       }
       slot += 8;
     }
+}
+
+}  // namespace
+
+std::vector<uint8_t> compressDXTHigh(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h, int threads) {
+  if (!acceptedSide(w) || !acceptedSide(h)) return {};
+  const int32_t pw = w < 4 ? 4 : w, ph = h < 4 ? 4 : h;
+  const size_t blockBytes = alpha ? 16 : 8;
+  const int32_t blockRows = ph / 4, blocksPerRow = pw / 4;
+  std::vector<uint8_t> out(static_cast<size_t>(blocksPerRow) * blockRows * blockBytes, 0);
+  // Bands of whole block rows over the threads, each from its own first
+  // block: a block's bytes depend on its pixels alone, so the bytes are the
+  // same on any number of threads. Small levels take one.
+  constexpr int64_t kBlocksPerThread = 256;
+  const int64_t bands = std::min<int64_t>({threads < 1 ? 1 : threads, blockRows,
+                                           std::max<int64_t>(1, int64_t{blocksPerRow} * blockRows / kBlocksPerThread)});
+  std::vector<std::thread> helpers;
+  for (int64_t band = bands - 1; band >= 0; --band) {
+    const int64_t first = blockRows * band / bands, end = blockRows * (band + 1) / bands;
+    uint8_t* slot = out.data() + static_cast<size_t>(first * blocksPerRow) * blockBytes;
+    const auto run = [=] {
+      compressBandHigh(rgb, alpha, w, h, static_cast<int32_t>(first * 4), static_cast<int32_t>(end * 4), slot);
+    };
+    if (band == 0)
+      run();
+    else
+      helpers.emplace_back(run);
+  }
+  for (std::thread& helper : helpers) helper.join();
   return out;
 }
 

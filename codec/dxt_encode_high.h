@@ -18,7 +18,9 @@ namespace tesk {
 // the decoding that graphics hardware does, where endpoints widen by bit
 // replication; DXT1 blocks may use the three-colour mode (colour0 <= colour1,
 // code 3 black) where that lowers the error, DXT5 colour blocks never do.
-std::vector<uint8_t> compressDXTHigh(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h);
+// With `threads` above 1, bands of block rows are encoded on that many
+// threads; the bytes are the same.
+std::vector<uint8_t> compressDXTHigh(const uint8_t* rgb, const uint8_t* alpha, int32_t w, int32_t h, int threads = 1);
 
 // A one-byte plane into 8-byte DXT5 alpha blocks, same order and padding.
 std::vector<uint8_t> compressAlphaHigh(const uint8_t* plane, int32_t w, int32_t h);

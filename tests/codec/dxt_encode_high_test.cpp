@@ -344,6 +344,19 @@ TEST(DxtEncodeHigh, GoldenDigest) {
   for (size_t i = 0; i < rgb.size(); i += 11) rgb[i] = static_cast<uint8_t>(rgb[i] * 13 + 7);
   EXPECT_EQ(test::digest(compressDXTHigh(rgb.data(), nullptr, 64, 64)), "3b7fc8eda25656f5");
   EXPECT_EQ(test::digest(compressDXTHigh(rgb.data(), alpha.data(), 64, 64)), "ac67efbf17cb199e");
+  // And from any number of threads, with bands that start inside runs of
+  // repeated blocks (the picture tiled to 128 x 128, shifted by a block).
+  std::vector<uint8_t> tiledRgb(128 * 128 * 3), tiledAlpha(128 * 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const size_t from = size_t((y + 4) % 64) * 64 + size_t(x % 64), to = size_t(y) * 128 + size_t(x);
+      std::copy_n(&rgb[from * 3], 3, &tiledRgb[to * 3]);
+      tiledAlpha[to] = alpha[from];
+    }
+  for (const uint8_t* a : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(tiledAlpha.data())}) {
+    const auto one = compressDXTHigh(tiledRgb.data(), a, 128, 128, 1);
+    for (int threads : {2, 3, 4}) EXPECT_TRUE(compressDXTHigh(tiledRgb.data(), a, 128, 128, threads) == one) << threads;
+  }
 }
 
 }  // namespace
