@@ -1,6 +1,8 @@
 // stb's decoders over bytes in memory, read through callbacks so that a
 // decoder reaching for bytes past the end of the file is seen: stb itself
 // reads zeros there and would hand a cut-off file back as a whole picture.
+// A large baseline JPEG can also be decoded a band of rows at a time on a
+// thread of its own (startDecodeAhead).
 #include "imagefiles/image_decoder.h"
 
 #include <algorithm>
@@ -318,7 +320,6 @@ uint64_t fewestBytes(const uint8_t* d, size_t n, uint64_t pixels) {
   return pixels / (64 * 2);
 }
 
-
 // The checks before any pixel is decoded: the file's size, the picture's
 // size against tesk's limits and the file's against what that size needs,
 // and the flaws the decoder does not survive. Decoded means all is well;
@@ -368,7 +369,6 @@ DecodeResult checkBeforeDecoding(const uint8_t* data, size_t size, int& width, i
   if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0 && !pngChunksFit(data, size)) return DecodeResult::EndsEarly;
   return DecodeResult::Decoded;
 }
-
 
 // Whether a JPEG's rows can come out while its scan is decoded: a baseline
 // or extended Huffman frame of one or three components whose first scan
