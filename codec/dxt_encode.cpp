@@ -259,12 +259,18 @@ std::vector<uint8_t> compressDXTAsRowsArrive(const uint8_t* rgb, const uint8_t* 
   std::vector<uint8_t> out(static_cast<size_t>(blocksPerRow * (ph / 4)) * blockBytes, 0);
   // Bands of 16 block rows, each encoded on its own from its first block,
   // give the bytes of one pass. Each thread takes the next band not taken
-  // and waits for its rows; one that never come stop them all.
+  // and waits for its rows; rows that never come stop them all. The other
+  // threads join in only once every row is there: while the picture is
+  // read, its reading has the other core.
   constexpr int32_t kBandRows = 64;
   const int32_t bands = (ph + kBandRows - 1) / kBandRows;
   std::atomic<int32_t> next{0};
   std::atomic<bool> broken{false};
-  const auto run = [&] {
+  const auto run = [&](bool helper) {
+    if (helper && !rowsReady(h)) {
+      broken = true;
+      return;
+    }
     for (int32_t band; !broken && (band = next++) < bands;) {
       const int32_t top = band * kBandRows, bottom = ph - top < kBandRows ? ph : top + kBandRows;
       if (!rowsReady(bottom < h ? bottom : h)) {
@@ -276,8 +282,8 @@ std::vector<uint8_t> compressDXTAsRowsArrive(const uint8_t* rgb, const uint8_t* 
     }
   };
   std::vector<std::thread> helpers;
-  for (int t = 1; t < threads && t < bands; ++t) helpers.emplace_back(run);
-  run();
+  for (int t = 1; t < threads && t < bands; ++t) helpers.emplace_back(run, true);
+  run(false);
   for (std::thread& helper : helpers) helper.join();
   if (broken) return {};
   return out;
