@@ -279,6 +279,8 @@ int convertRead(RgbImage& image, RowFeed* feed, const std::string& imagePath, co
                 std::string* why) {
   const bool accepted = isAcceptedTextureSide(image.width) && isAcceptedTextureSide(image.height);
   if (!accepted && (!allowScale || !isAcceptedTextureSide(width) || !isAcceptedTextureSide(height))) {
+    // A broken file is refused as broken, as when it is read at once.
+    if (feed && !feed->waitFor(image.height)) return kConvertFeedBroken;
     width = image.width;
     height = image.height;
     return kConvertSizeRefused;

@@ -143,6 +143,15 @@ TEST(ConvertImages, ALargePictureReadWhileEncodingGivesTheTextureOfItsPixels) {
     EXPECT_TRUE(convert(name, 0, 0, 2, &why).empty()) << name;
     EXPECT_FALSE(why.empty()) << name;
   }
+  // Broken and of a size that needs scaling: refused as broken, not for its size.
+  Bytes brokenWide = *encodePng(wide, side, wider.data(), nullptr);
+  for (size_t i = brokenWide.size() / 3; i < brokenWide.size() / 3 + 64; ++i) brokenWide[i] = 0xFF;
+  test::writeFile(dir.path("broken_wide.png"), brokenWide);
+  int32_t width = 0, height = 0;
+  std::string why;
+  EXPECT_EQ(convertBmp(dir.path("broken_wide.png"), dir.dir().string(), width, height, 0, 0, &why),
+            kConvertUnreadable);
+  EXPECT_FALSE(why.empty());
 }
 
 TEST(ConvertImages, JpegAndGifGiveTexturesOfTheirOwnKindUnderTheirOwnName) {
