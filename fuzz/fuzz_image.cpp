@@ -59,7 +59,8 @@ void checkAhead(const uint8_t* data, size_t size) {
   if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
     int64_t width = 0, height = 0;
     if (whole && (tesk::decodeImage(data, size, direct, width, height) != tesk::DecodeResult::Decoded ||
-                  direct.rgb != ahead.rgb || !direct.alpha.empty() || direct.width != ahead.width))
+                  direct.rgb != ahead.rgb || !direct.alpha.empty() || direct.width != ahead.width ||
+                  direct.height != ahead.height))
       std::abort();
     return;
   }
